@@ -1,0 +1,149 @@
+#include "kit/dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "kit/qt_text.h"
+#include "services/text/text_codec.h"
+
+namespace kit {
+
+DialogAutomation& dialog_automation() {
+  static DialogAutomation automation;
+  return automation;
+}
+
+QStringList dialog_filters(const rt::Text& filter) {
+  QString f = to_qstring(filter);
+  while (!f.isEmpty() && f.back().isSpace()) f.chop(1);
+  if (f.isEmpty()) return {};
+  if (!f.endsWith(QLatin1String("||"))) f += QLatin1String("||");
+  const QStringList parts = f.split(QLatin1Char('|'));
+  QStringList out;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty() && parts[i + 1].isEmpty()) break;
+    QStringList patterns;
+    for (QString p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      p = p.trimmed();
+      if (p.startsWith(QLatin1Char('.')) && !p.contains(QLatin1Char('*')) && !p.contains(QLatin1Char('?')))
+        p.prepend(QLatin1Char('*'));
+      if (!p.isEmpty()) patterns << p;
+    }
+    out << parts[i] + QLatin1String(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+  }
+  return out;
+}
+
+CommonDialogUnit::CommonDialogUnit(KitWindow& w, int id, const rt::UnitRecord& r) : Unit(w, id, r), s_(r.dialog) {
+  using platform::text::to_code_page;
+  title_ = to_code_page(s_.title);
+  file_name_ = to_code_page(s_.file_name);
+  filter_ = to_code_page(s_.filter);
+  folder_ = to_code_page(s_.initial_folder);
+  extension_ = to_code_page(s_.default_extension);
+}
+
+rt::Value CommonDialogUnit::get(int property) const {
+  auto text = [](const rt::Text& t) { return t.empty() ? rt::Value{} : rt::Value{t}; };
+  auto flag = [](bool b) { return rt::Value{std::int64_t{b ? 1 : 0}}; };
+  switch (property) {
+    case 8: return std::int64_t{s_.type};
+    case 9: return text(title_);
+    case 10: return text(file_name_);
+    case 11: return text(filter_);
+    case 12: return std::int64_t{s_.filter_index};
+    case 13: return text(folder_);
+    case 14: return text(extension_);
+    case 15: return flag(s_.create_prompt);
+    case 16: return flag(s_.file_must_exist);
+    case 17: return flag(s_.overwrite_prompt);
+    case 18: return flag(s_.path_must_exist);
+    case 19: return flag(s_.keep_current_directory);
+    default: return Unit::get(property);
+  }
+}
+
+void CommonDialogUnit::set(int property, const rt::Value& value) {
+  const bool b = rt::as_int(value) != 0;
+  switch (property) {
+    case 8: s_.type = static_cast<int>(rt::as_int(value)); break;
+    case 9: title_ = rt::as_text(value); break;
+    case 10: file_name_ = rt::as_text(value); break;
+    case 11: filter_ = rt::as_text(value); break;
+    case 12: s_.filter_index = static_cast<int>(rt::as_int(value)); break;
+    case 13: folder_ = rt::as_text(value); break;
+    case 14: extension_ = rt::as_text(value); break;
+    case 15: s_.create_prompt = b; break;
+    case 16: s_.file_must_exist = b; break;
+    case 17: s_.overwrite_prompt = b; break;
+    case 18: s_.path_must_exist = b; break;
+    case 19: s_.keep_current_directory = b; break;
+    default: Unit::set(property, value);
+  }
+}
+
+int CommonDialogUnit::open() {
+  QFileDialog dialog(nullptr);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  // Only an existing file can be chosen when it must exist; otherwise any name.
+  dialog.setFileMode(s_.file_must_exist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !s_.overwrite_prompt);
+  if (!title_.empty()) dialog.setWindowTitle(to_qstring(title_));
+  const QStringList filters = dialog_filters(filter_);
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    const int entry = std::clamp(s_.filter_index < 0 ? 0 : s_.filter_index, 0, static_cast<int>(filters.size()) - 1);
+    dialog.selectNameFilter(filters[entry]);
+  }
+  if (!folder_.empty()) dialog.setDirectory(to_qstring(folder_));
+  if (!extension_.empty()) dialog.setDefaultSuffix(to_qstring(extension_));
+  if (!file_name_.empty()) {
+    const QFileInfo fi(to_qstring(file_name_));
+    if (fi.isAbsolute()) dialog.setDirectory(fi.absolutePath());
+    dialog.selectFile(fi.fileName());
+  }
+  int result = 0;
+  if (auto& automate = dialog_automation().file_dialog) {
+    automate(dialog);
+    result = dialog.result();
+  } else {
+    result = dialog.exec();
+  }
+  if (result != QDialog::Accepted) return 0;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return 0;
+  file_name_ = from_qstring(QFileInfo(chosen.front()).absoluteFilePath());
+  return 1;
+}
+
+namespace {
+int run_box(QMessageBox& box) {
+  if (auto& automate = dialog_automation().message_box) {
+    automate(box);
+    return 0;
+  }
+  box.exec();
+  return 0;
+}
+}  // namespace
+
+int show_message_box(const rt::Text& text, int flags, const rt::Text& title) {
+  (void)flags;  // the program only asks for an OK button
+  QMessageBox box(QMessageBox::NoIcon, to_qstring(title), with_line_breaks(to_qstring(text)), QMessageBox::Ok);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setTextFormat(Qt::PlainText);
+  return run_box(box);
+}
+
+void show_error_box(const rt::Text& text, const rt::Text& title) {
+  QMessageBox box(QMessageBox::Critical, to_qstring(title), with_line_breaks(to_qstring(text)), QMessageBox::Ok);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setTextFormat(Qt::PlainText);
+  run_box(box);
+}
+
+}  // namespace kit

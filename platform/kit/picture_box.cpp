@@ -1,0 +1,109 @@
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+
+#include "kit/kit_window.h"
+#include "kit/units.h"
+
+namespace kit {
+
+namespace {
+// Pictures declaring more pixels than this are refused before any decoding: far beyond any camera,
+// and small enough that a hostile size cannot take the memory.
+constexpr qint64 kMaxPixels = 200'000'000;
+}  // namespace
+
+QImage decode_picture(const rt::ByteSet& bytes, QSize box, bool stretch) {
+  if (bytes.empty()) return {};
+  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                            static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(false);
+  const QSize size = reader.size();
+  if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > kMaxPixels) return {};
+  // A stretched box never needs the whole picture: let the decoder work at about the box's size.
+  if (stretch && size.isValid() && !box.isEmpty() && (size.width() > box.width() || size.height() > box.height()) &&
+      reader.supportsOption(QImageIOHandler::ScaledSize))
+    reader.setScaledSize(box);
+  QImage image = reader.read();  // the first frame of an animated picture
+  if (image.isNull()) return {};
+  if (stretch && image.size() != box && !box.isEmpty())
+    image = image.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QPainterPath rounding_shape(int w, int h, int r) {
+  QPainterPath path;
+  if (r >= 2001) {
+    path.addEllipse(QRectF(0, 0, w, h));
+    return path;
+  }
+  // Four quarter arcs, each in an r x r square, sweeping clockwise on screen; the straight edges
+  // between them close the figure.
+  const double rr = r;
+  path.arcMoveTo(QRectF(0, 0, rr, rr), 180);
+  path.arcTo(QRectF(0, 0, rr, rr), 180, -90);
+  path.arcTo(QRectF(w - rr - 1, 0, rr, rr), 90, -90);
+  path.arcTo(QRectF(w - rr - 1, h - rr - 1, rr, rr), 0, -90);
+  path.arcTo(QRectF(0, h - rr - 1, rr, rr), 270, -90);
+  path.closeSubpath();
+  return path;
+}
+
+PictureBox::PictureBox(KitWindow& w, int id, const rt::UnitRecord& r) : Unit(w, id, r), opacity_(r.opacity) {
+  layer_ = QImage(rect_.size(), QImage::Format_ARGB32_Premultiplied);
+  layer_.fill(Qt::transparent);
+  if (!r.picture.empty()) {
+    bytes_.assign(r.picture.begin(), r.picture.end());
+    redraw(decode_picture(bytes_, rect_.size(), r.display_mode == 1));
+  }
+}
+
+rt::Value PictureBox::get(int property) const {
+  if (property == rt::prop::picture) return bytes_;
+  return Unit::get(property);
+}
+
+void PictureBox::set(int property, const rt::Value& value) {
+  if (property == rt::prop::picture) return set_picture(rt::as_bytes(value));
+  Unit::set(property, value);
+}
+
+void PictureBox::set_picture(rt::ByteSet bytes) {
+  bytes_ = std::move(bytes);
+  QImage picture;
+  try {
+    picture = decode_picture(bytes_, rect_.size(), record().display_mode == 1);
+  } catch (const std::bad_alloc&) {
+    picture = QImage();  // no memory to decode: the box shows nothing
+  }
+  redraw(picture);
+  window().mark_dirty(rect_);
+}
+
+void PictureBox::redraw(const QImage& picture) {
+  layer_.fill(Qt::transparent);
+  if (picture.isNull()) return;
+  const rt::UnitRecord& r = record();
+  // Mode 1 arrives stretched to the box; mode 0 is drawn at its own size, cut at the edges.
+  if (r.corner <= 0) {
+    QPainter p(&layer_);
+    p.drawImage(0, 0, picture);
+    return;
+  }
+  QImage fitted(rect_.size(), QImage::Format_ARGB32_Premultiplied);
+  fitted.fill(Qt::transparent);
+  {
+    QPainter p(&fitted);
+    p.drawImage(0, 0, picture);
+  }
+  QPainter p(&layer_);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QBrush(fitted));
+  p.drawPath(rounding_shape(rect_.width(), rect_.height(), r.corner));
+}
+
+}  // namespace kit
