@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "runtime/event_dispatch.h"
+#include "runtime/runtime_testing.h"
 #include "services/text/text_codec.h"
 #include "state.h"
 

@@ -13,7 +13,7 @@
 #include "kit/dialogs.h"
 #include "kit/notify.h"
 #include "kit/units.h"
-#include "runtime/event_dispatch.h"
+#include "runtime/runtime_testing.h"
 #include "services/text/text_codec.h"
 #include "state.h"
 
@@ -72,6 +72,20 @@ using detail::State;
 using detail::state;
 
 int event_suppression_count() { return state().suppression; }
+
+bool exit_hook_listed(Routine routine) {
+  const auto& hooks = state().exit_hooks;
+  return std::find(hooks.begin(), hooks.end(), routine) != hooks.end();
+}
+
+void reset_for_tests(const ProgramImage& program) {
+  State& s = state();
+  for (auto& w : s.windows) w.host.reset();
+  s = State{};
+  s.program = &program;
+}
+
+kit::KitWindow* window_for_tests(int window) { return detail::loaded_host(window); }
 
 bool raise_event_for_tests(int window, int unit, int event, Text* text_ref) {
   return detail::notify(window, unit, event, text_ref);
