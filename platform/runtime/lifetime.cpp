@@ -85,6 +85,8 @@ void reset_for_tests(const ProgramImage& program) {
   s.program = &program;
 }
 
+void set_run_directory_for_tests(const Text& directory) { state().run_directory = directory; }
+
 kit::KitWindow* window_for_tests(int window) { return detail::loaded_host(window); }
 
 bool raise_event_for_tests(int window, int unit, int event, Text* text_ref) {

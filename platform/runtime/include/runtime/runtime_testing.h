@@ -25,6 +25,9 @@ bool exit_hook_listed(Routine routine);
 // exist already). Lets one test process load the window many times.
 void reset_for_tests(const ProgramImage& program);
 
+// Where saves go in tests, instead of the folder of the test program (a code-page text).
+void set_run_directory_for_tests(const Text& directory);
+
 // The loaded window's widget, or nullptr.
 kit::KitWindow* window_for_tests(int window);
 
