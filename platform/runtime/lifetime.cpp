@@ -194,6 +194,11 @@ void runtime_fatal_error(const Text& message) {
 }
 
 int application_startup(int argc, char** argv, const ProgramImage& program, int (*start_program)()) {
+  // The window places itself on the screen, which only X11 allows: on a Wayland desktop it runs
+  // through XWayland.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      !qEnvironmentVariableIsEmpty("DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);  // the run time decides when the program ends
   QFont ui = kit::make_font("微软雅黑", 12);
