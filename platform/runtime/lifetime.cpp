@@ -157,7 +157,13 @@ void load_start_window(int window) {
   detail::notify(window, 0, event::created, nullptr);
   if (detail::loaded_host(window)) detail::notify(window, 0, event::position_changed, nullptr);
   if (detail::loaded_host(window)) detail::notify(window, 0, event::size_changed, nullptr);
-  if (kit::KitWindow* h = detail::loaded_host(window); h && w->record->visible) h->show();
+  if (kit::KitWindow* h = detail::loaded_host(window); h && w->record->visible) {
+    // Showing delivers the move and size the toolkit held back while the window was hidden; they
+    // were raised just above, once each.
+    ++s.suppression;
+    h->show();
+    --s.suppression;
+  }
 }
 
 void run_message_loop() {
