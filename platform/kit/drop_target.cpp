@@ -30,7 +30,9 @@ QString link_of(const QMimeData& data) {
 
 DragKinds kinds_of(const QMimeData& data) {
   DragKinds k;
-  k.text = data.hasText();
+  // Only text offered as such: Qt 6's hasText() also says yes to a bare URL list, which would
+  // make every dropped file a dropped text as well.
+  k.text = data.hasFormat(QStringLiteral("text/plain"));
   for (const QUrl& u : data.urls()) {
     if (u.isLocalFile()) k.files = true;
   }
