@@ -9,7 +9,38 @@ namespace kit {
 
 namespace {
 constexpr int kMinThumb = 16;
+
+// The track and the arrow buttons: they never move, so they are drawn once and copied after.
+QImage draw_fixed_parts(QSize size, QImage::Format format, int track_start, int track_length) {
+  QImage image(size, format);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const int h = size.height();
+  const QRectF track(track_start, h / 2.0 - 3, track_length, 6);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0xDD, 0xE2, 0xE8));
+  p.drawRoundedRect(track, 3, 3);
+  // Arrow buttons.
+  for (int side = 0; side < 2; ++side) {
+    const QRectF box = side == 0 ? QRectF(0.5, 0.5, h - 1, h - 1) : QRectF(size.width() - h + 0.5, 0.5, h - 1, h - 1);
+    p.setPen(QColor(0xB8, 0xC4, 0xD2));
+    p.setBrush(QColor(0xF4, 0xF6, 0xF9));
+    p.drawRoundedRect(box, 3, 3);
+    const QPointF c = box.center();
+    const double s = h / 6.0;
+    QPolygonF arrow;
+    if (side == 0)
+      arrow << QPointF(c.x() - s, c.y()) << QPointF(c.x() + s * 0.7, c.y() - s) << QPointF(c.x() + s * 0.7, c.y() + s);
+    else
+      arrow << QPointF(c.x() + s, c.y()) << QPointF(c.x() - s * 0.7, c.y() - s) << QPointF(c.x() - s * 0.7, c.y() + s);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x5A, 0x6A, 0x7E));
+    p.drawPolygon(arrow);
+  }
+  return image;
 }
+}  // namespace
 
 Slider::Slider(KitWindow& w, int id, const rt::UnitRecord& r)
     : Unit(w, id, r), minimum_(r.minimum), maximum_(r.maximum), position_(std::clamp(r.position, r.minimum, r.maximum)) {
@@ -96,31 +127,14 @@ void Slider::end_press() { drag_offset_ = -1; }
 void Slider::wheel(int notches) { want(position_ + notches * record().wheel_step); }
 
 void Slider::redraw() {
-  layer_.fill(Qt::transparent);
+  if (fixed_parts_.isNull())
+    fixed_parts_ = draw_fixed_parts(layer_.size(), layer_.format(), track_start(), track_length());
   QPainter p(&layer_);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(0, 0, fixed_parts_);
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
   p.setRenderHint(QPainter::Antialiasing);
   const int h = rect_.height();
-  const QRectF track(track_start(), h / 2.0 - 3, track_length(), 6);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0xDD, 0xE2, 0xE8));
-  p.drawRoundedRect(track, 3, 3);
-  // Arrow buttons.
-  for (int side = 0; side < 2; ++side) {
-    const QRectF box = side == 0 ? QRectF(0.5, 0.5, h - 1, h - 1) : QRectF(rect_.width() - h + 0.5, 0.5, h - 1, h - 1);
-    p.setPen(QColor(0xB8, 0xC4, 0xD2));
-    p.setBrush(QColor(0xF4, 0xF6, 0xF9));
-    p.drawRoundedRect(box, 3, 3);
-    const QPointF c = box.center();
-    const double s = h / 6.0;
-    QPolygonF arrow;
-    if (side == 0)
-      arrow << QPointF(c.x() - s, c.y()) << QPointF(c.x() + s * 0.7, c.y() - s) << QPointF(c.x() + s * 0.7, c.y() + s);
-    else
-      arrow << QPointF(c.x() + s, c.y()) << QPointF(c.x() - s * 0.7, c.y() - s) << QPointF(c.x() - s * 0.7, c.y() + s);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x5A, 0x6A, 0x7E));
-    p.drawPolygon(arrow);
-  }
   const QRectF thumb(thumb_start() + 0.5, 3.5, thumb_length() - 1, h - 7);
   p.setPen(QColor(0x3F, 0x7F, 0xD0));
   p.setBrush(QColor(0x5B, 0x9B, 0xEA));

@@ -88,6 +88,7 @@ class Slider : public Unit {
   void want(int value);
   int minimum_, maximum_, position_;
   int drag_offset_ = -1;
+  QImage fixed_parts_;  // the track and the arrow buttons, drawn once
 };
 
 // One-line text input; the toolkit's line edit gives typing, input methods and the clipboard.

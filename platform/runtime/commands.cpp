@@ -74,10 +74,12 @@ ByteSet snapshot_window(const std::vector<Value>& args) {
 
 std::int64_t store_file_bytes(const std::vector<Value>& args) {
   const Text name = as_text(arg(args, 0));
+  // A single byte set, as the save passes, is stored where it lies; only several are joined.
+  const ByteSet* only = args.size() == 2 ? std::get_if<ByteSet>(&args[1]) : nullptr;
   ByteSet all;
-  for (size_t i = 1; i < args.size(); ++i)
+  for (size_t i = 1; !only && i < args.size(); ++i)
     if (auto p = std::get_if<ByteSet>(&args[i])) all.insert(all.end(), p->begin(), p->end());
-  const auto result = platform::base::store_file_bytes_new(detail::to_file_system(name), all);
+  const auto result = platform::base::store_file_bytes_new(detail::to_file_system(name), only ? *only : all);
   detail::state().last_error = result.ok ? 0 : result.error_number;
   return result.ok ? 1 : 0;
 }

@@ -27,9 +27,10 @@ Value get_unit_property(UnitRef ref, int property) {
 void set_unit_property(UnitRef ref, int property, const Value& value) {
   kit::KitWindow* host = detail::loaded_host(ref.window);
   if (!host) no_such_unit();
-  Value v = value;
-  if (property == prop::left || property == prop::top)
-    v = std::clamp<std::int64_t>(as_int(value), -kPositionLimit, kPositionLimit);
+  // Only positions are limited; any other value goes on as it is, a picture's bytes uncopied.
+  const bool position = property == prop::left || property == prop::top;
+  const Value limited = position ? Value{std::clamp<std::int64_t>(as_int(value), -kPositionLimit, kPositionLimit)} : Value{};
+  const Value& v = position ? limited : value;
   if (ref.unit == 0) return host->set(property, v);
   kit::Unit* u = host->unit(ref.unit);
   if (!u) no_such_unit();
