@@ -1,6 +1,8 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
+#include <future>
+#include <map>
 
 #include "kit/kit_window.h"
 #include "kit/units.h"
@@ -13,7 +15,7 @@ namespace {
 constexpr qint64 kMaxPixels = 200'000'000;
 }  // namespace
 
-QImage decode_picture(const rt::ByteSet& bytes, QSize box, bool stretch) {
+QImage decode_picture(std::span<const std::uint8_t> bytes, QSize box, bool stretch) {
   if (bytes.empty()) return {};
   QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
                                             static_cast<qsizetype>(bytes.size()));
@@ -52,13 +54,39 @@ QPainterPath rounding_shape(int w, int h, int r) {
   return path;
 }
 
+namespace {
+// Stored pictures being decoded ahead, by their unit record, while the window is being built.
+std::map<const rt::UnitRecord*, std::future<QImage>>& ahead() {
+  static std::map<const rt::UnitRecord*, std::future<QImage>> pictures;
+  return pictures;
+}
+
+QImage decode_stored(const rt::UnitRecord& r) {
+  return decode_picture(r.picture, QSize(r.rect.width, r.rect.height), r.display_mode == 1);
+}
+}  // namespace
+
+void decode_stored_pictures_ahead(std::span<const rt::UnitRecord> units) {
+  // The stored pictures are independent of each other: decoding them side by side shortens the
+  // start, where they are most of the work.
+  for (const rt::UnitRecord& r : units)
+    if (r.kind == rt::UnitKind::picture_box && !r.picture.empty() && !ahead().count(&r))
+      ahead()[&r] = std::async(std::launch::async, [&r] { return decode_stored(r); });
+}
+
 PictureBox::PictureBox(KitWindow& w, int id, const rt::UnitRecord& r) : Unit(w, id, r), opacity_(r.opacity) {
   layer_ = QImage(rect_.size(), QImage::Format_ARGB32_Premultiplied);
   layer_.fill(Qt::transparent);
-  if (!r.picture.empty()) {
-    bytes_.assign(r.picture.begin(), r.picture.end());
-    redraw(decode_picture(bytes_, rect_.size(), r.display_mode == 1));
+  if (r.picture.empty()) return;
+  bytes_.assign(r.picture.begin(), r.picture.end());
+  const auto it = ahead().find(&r);
+  if (it == ahead().end()) {
+    redraw(decode_stored(r));
+    return;
   }
+  const QImage picture = it->second.get();
+  ahead().erase(it);
+  redraw(picture);
 }
 
 rt::Value PictureBox::get(int property) const {

@@ -45,7 +45,9 @@ class PictureBox : public Unit {
 QPainterPath rounding_shape(int width, int height, int corner);
 // Decodes picture bytes for a box of `box` size; a null image when they are no picture (or a
 // picture too large to be sensible). `stretch` lets the decoder work at the box's size.
-QImage decode_picture(const rt::ByteSet& bytes, QSize box, bool stretch);
+QImage decode_picture(std::span<const std::uint8_t> bytes, QSize box, bool stretch);
+// Starts decoding the stored pictures of these units on other threads; the boxes pick them up.
+void decode_stored_pictures_ahead(std::span<const rt::UnitRecord> units);
 
 class Button : public Unit {
  public:

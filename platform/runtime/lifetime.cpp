@@ -136,8 +136,9 @@ void load_start_window(int window) {
   if (!w) runtime_fatal_error(failed);
   QCoreApplication::processEvents();
   ++s.suppression;
-  auto host = std::make_unique<kit::KitWindow>(window, *w->record);
   const auto& units = w->record->units;
+  kit::decode_stored_pictures_ahead(units);
+  auto host = std::make_unique<kit::KitWindow>(window, *w->record);
   // From the last stored unit to the first; the window stacks each beneath those stored earlier.
   for (size_t i = units.size(); i-- > 0;) {
     std::unique_ptr<kit::Unit> u = kit::create_unit(*host, static_cast<int>(i) + 1, units[i]);
