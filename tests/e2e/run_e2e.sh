@@ -1,0 +1,658 @@
+#!/usr/bin/env bash
+# End-to-end tests of the card composer: the built program on an X server of its own (Xvfb),
+# driven only by real input (xdotool), judged by screenshots (ImageMagick) and by what it leaves
+# on disk.
+#
+#   run_e2e.sh TEST PROGRAM DRAG_SOURCE AVATAR_PROXY
+#
+# TEST is one of: window typing save drop main_road. Needs Xvfb, xdotool, xprop and ImageMagick
+# (tools/install-deps.sh installs them). Prints each step; on failure keeps its folder of
+# screenshots and logs and says where. E2E_KEEP=1 keeps that folder on success too.
+set -uo pipefail
+
+if [ $# -ne 4 ]; then
+  echo "usage: $0 TEST PROGRAM DRAG_SOURCE AVATAR_PROXY" >&2
+  exit 2
+fi
+TEST=$1
+PROGRAM=$2
+DRAG_SOURCE=$3
+AVATAR_PROXY=$4
+
+# Missing tools are a failure, not a skip: tools/install-deps.sh installs them.
+for tool in Xvfb xdotool xprop import convert compare identify timeout; do
+  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing: run tools/install-deps.sh" >&2; exit 1; }
+done
+
+# A hard bound on the whole test, below CTest's own time-out, so that the clean-up still runs.
+# Every wait below is bounded too (at most 10 s each), since bash runs the trap only between
+# commands.
+if [ -z "${E2E_INNER:-}" ]; then
+  E2E_INNER=1 exec timeout -s TERM -k 5 50 bash "$0" "$@"
+fi
+
+# ---- The layout, in window coordinates (the window places itself at the screen's 0,0). ----
+WIN_W=692
+WIN_H=895
+CARD="480x852+8+32"           # 图片框EX1, the picture that is saved
+NAME_BOX="624 53"             # 编辑框EX1
+INTRO_BOX="624 85"            # 编辑框EX2
+BADGE_LINE_BOX="624 117"      # 编辑框EX3
+AGE_BOX="624 149"             # 编辑框EX5
+ACCOUNT_BOX="624 181"         # 编辑框EX4
+NAME_BOX_RECT="128x26+560+40"
+GENERATE="588 295"            # 按钮EX1
+REFRESH="588 335"             # 按钮EX10
+SAVE="588 375"                # 按钮EX9
+FETCH="576 421"               # 按钮EX4
+IMPORT="668 421"              # 按钮EX3
+ORNAMENT_TOGGLE="588 464"     # 按钮EX2
+NAME_LINE="468x40+12+523"     # 标签EX9
+INTRO_LINE="352x32+136+590"   # 标签EX10
+BADGE_LINE="248x32+160+712"   # 标签EX8
+AGE_LINE="306x32+166+758"     # 透明标签1
+ORNAMENT="120x150+29+676"     # 图片框ex4
+TICK_W=48 TICK_H=40 TICK_X=331 TICK_Y=525   # 对钩, follows 滚动条EX1
+SHOP_W=84 SHOP_H=29 SHOP_X=323 SHOP_Y=713   # 小店店主, follows 滚动条EX2
+# The sliders: 192 wide, 26-px arrow squares at each end, a 16-px thumb on the 140-px track
+# between them. At position 0 the thumb of 滚动条EX1 (−120..120) starts 88 px in, that of
+# 滚动条EX2 (−150..80) 106 px in; press at the thumb's middle.
+TICK_THUMB="592 533"
+TICK_RIGHT_ARROW="675 533"
+SHOP_THUMB="610 597"
+CLOSE="673 18"                # the skin's 37 × 37 close button at the top right
+TITLE="300 15"                # 标签EX1 lets presses through: a press there moves the window
+FREE_SPOT="600 800"           # no unit there, below 标签EX12
+AVATAR_PROBES=("89 764" "72 764" "106 764" "89 745")   # inside 图片框ex3's disc
+BACKGROUND_PROBES=("248 132" "60 300" "440 420")        # card (240,100) and more: bare background
+
+# ---- Bookkeeping ----
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/card-e2e.${TEST}.XXXXXX") || exit 1
+APP_DIR=$WORK/app          # the program's folder: saved pictures land here
+RUN_DIR=$WORK/cwd          # its working folder, a different one
+SHOTS=$WORK/shots
+mkdir -p "$APP_DIR" "$RUN_DIR" "$SHOTS" "$WORK/home" "$WORK/xdg"
+chmod 700 "$WORK/xdg"
+START=$SECONDS
+XVFB_PID="" PROG_PID="" PROXY_PID="" HELPER_PIDS=() WIN="" LAST_SHOT="" SHOT_NO=0 FAILED=1
+
+log() { printf '[%s %3ds] %s\n' "$TEST" $((SECONDS - START)) "$*" >&2; }
+
+cleanup() {
+  local pid
+  for pid in "${HELPER_PIDS[@]}" $PROG_PID $PROXY_PID $XVFB_PID; do
+    kill -TERM "$pid" 2>/dev/null
+  done
+  for pid in "${HELPER_PIDS[@]}" $PROG_PID $PROXY_PID $XVFB_PID; do
+    for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null
+  done
+  if [ "$FAILED" = 0 ] && [ -z "${E2E_KEEP:-}" ]; then
+    rm -rf "$WORK"
+  else
+    log "screenshots and logs kept in $WORK"
+  fi
+}
+trap cleanup EXIT
+# A failure inside $(...) runs in a subshell: it leaves a mark and signals the test's own shell.
+trap '[ -f "$WORK/failed" ] || log "FAIL: time is up"; exit 1' TERM INT
+
+fail() {
+  log "FAIL: $*"
+  touch "$WORK/failed"
+  if [ -n "$LAST_SHOT" ] && [ -f "$LAST_SHOT" ]; then
+    convert "$LAST_SHOT" "$WORK/last-screenshot.png" 2>/dev/null && log "last screenshot: $WORK/last-screenshot.png"
+  fi
+  [ -s "$WORK/program.log" ] && { log "program output:"; sed 's/^/    /' "$WORK/program.log" | tail -20 >&2; }
+  [ "$BASHPID" != "$$" ] && kill -TERM $$
+  exit 1
+}
+
+# Polls a command every 0.1 s until it succeeds; fails the test with the message after SECS.
+wait_until() {
+  local secs=$1 what=$2
+  shift 2
+  local end=$((SECONDS + secs))
+  until "$@"; do
+    [ $SECONDS -ge $end ] && fail "waited ${secs}s in vain: $what"
+    sleep 0.1
+  done
+}
+
+# ---- The X server and the program ----
+start_x() {
+  exec {fd}>"$WORK/display"
+  # -displayfd: the server itself picks a free display, atomically with its lock file.
+  timeout -s TERM 120 Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp \
+    >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  exec {fd}>&-
+  wait_until 10 "Xvfb to report its display" grep -q '^[0-9]' "$WORK/display"
+  DISPLAY=":$(head -n1 "$WORK/display")"
+  export DISPLAY
+  wait_until 10 "Xvfb to answer on $DISPLAY" x_answers
+  log "Xvfb on $DISPLAY"
+  # The whole environment of what runs on it: this server only, no desktop, no one's settings.
+  unset WAYLAND_DISPLAY SESSION_MANAGER HTTP_PROXY HTTPS_PROXY https_proxy ALL_PROXY all_proxy
+  export QT_QPA_PLATFORM=xcb HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config
+  export XDG_RUNTIME_DIR=$WORK/xdg LC_ALL=C.UTF-8 no_proxy="" NO_PROXY=""
+}
+
+x_answers() { xprop -root _XKB_RULES_NAMES >/dev/null 2>&1; }
+
+# Starts the program from its own folder's copy, in another working folder; extra NAME=VALUE
+# arguments go into its environment. Waits for its window.
+start_program() {
+  cp "$PROGRAM" "$APP_DIR/card-composer" || fail "cannot copy $PROGRAM"
+  (cd "$RUN_DIR" && exec env "$@" "$APP_DIR/card-composer") >"$WORK/program.log" 2>&1 &
+  PROG_PID=$!
+  WIN=$(timeout 10 xdotool search --sync --onlyvisible --pid "$PROG_PID" 2>/dev/null | head -n1)
+  [ -n "$WIN" ] || fail "the program's window did not appear"
+  log "program $PROG_PID, window $WIN"
+  settle
+}
+
+program_alive() { kill -0 "$PROG_PID" 2>/dev/null; }
+
+# ---- Screenshots ----
+# shot NAME: the whole screen, as PPM (lossless and quick to write); sets LAST_SHOT. Numbered,
+# except the throw-away ones of polling loops.
+shot() {
+  if [ "$1" = poll ] || [ "$1" = settle-a ] || [ "$1" = settle-b ]; then
+    LAST_SHOT=$SHOTS/$1.ppm
+  else
+    SHOT_NO=$((SHOT_NO + 1))
+    LAST_SHOT=$SHOTS/$(printf '%02d' $SHOT_NO)-$1.ppm
+  fi
+  import -window root -depth 8 "ppm:$LAST_SHOT" || fail "screenshot failed"
+}
+
+# ae A GEOM_A B GEOM_B [FUZZ%]: how many pixels differ between two regions of equal size.
+ae() {
+  local out
+  out=$(compare -fuzz "${5:-0}%" -metric AE "$1[$2]" "$3[$4]" null: 2>&1)
+  [ $? -le 1 ] || fail "compare failed: $out"
+  awk -v v="$out" 'BEGIN { printf "%d\n", v + 0 }'
+}
+
+# Waits until two screenshots in a row are the same: the program has drawn what it will draw.
+# Leaves the settled screen as a numbered shot in LAST_SHOT.
+settle() {
+  local prev="" i name=settled
+  for i in $(seq 1 40); do
+    if ((i % 2)); then shot settle-a; else shot settle-b; fi
+    if [ -n "$prev" ] && cmp -s "$prev" "$LAST_SHOT"; then
+      SHOT_NO=$((SHOT_NO + 1))
+      mv "$LAST_SHOT" "$SHOTS/$(printf '%02d' $SHOT_NO)-$name.ppm"
+      LAST_SHOT=$SHOTS/$(printf '%02d' $SHOT_NO)-$name.ppm
+      return 0
+    fi
+    prev=$LAST_SHOT
+    sleep 0.1
+  done
+  fail "the screen never came to rest"
+}
+
+# capture_window ID FILE: one window's picture, once two captures in a row agree.
+capture_window() {
+  local i
+  for i in $(seq 1 30); do
+    import -window "$1" -depth 8 "ppm:$2.new" || fail "screenshot of window $1 failed"
+    if [ -f "$2" ] && cmp -s "$2" "$2.new"; then
+      rm -f "$2.new"
+      return 0
+    fi
+    mv "$2.new" "$2"
+    sleep 0.1
+  done
+  fail "window $1 never came to rest"
+}
+
+# pixel IMAGE X Y: the colour there as RRGGBB.
+pixel() {
+  convert "$1[1x1+$2+$3]" -depth 8 txt:- | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | tr a-f A-F
+}
+
+# Region checks against an earlier screenshot; the last screenshot is the later one.
+expect_changed() {   # SHOT GEOM WHAT [MIN_PIXELS]
+  local n
+  n=$(ae "$1" "$2" "$LAST_SHOT" "$2")
+  [ "$n" -ge "${4:-50}" ] || fail "$3: only $n pixels changed in $2"
+  log "ok: $3 ($n pixels changed in $2)"
+}
+expect_same() {      # SHOT GEOM WHAT
+  local n
+  n=$(ae "$1" "$2" "$LAST_SHOT" "$2")
+  [ "$n" = 0 ] || fail "$3: $n pixels changed in $2"
+  log "ok: $3 (no pixel changed in $2)"
+}
+expect_colour() {    # COLOUR WHAT "X Y"...
+  local want=$1 what=$2 got p
+  shift 2
+  for p in "$@"; do
+    # shellcheck disable=SC2086
+    got=$(pixel "$LAST_SHOT" $p)
+    [ "$got" = "$want" ] || fail "$what: pixel ($p) is #$got, not #$want"
+  done
+  log "ok: $what (#$want)"
+}
+
+# ---- Input ----
+click() {
+  xdotool mousemove "$1" "$2" && sleep 0.05 && xdotool click 1 || fail "xdotool click at $1,$2"
+  sleep 0.1
+}
+# drag X1 Y1 X2 Y2: press, move there in 10 steps, release.
+drag() {
+  local x1=$1 y1=$2 x2=$3 y2=$4 i
+  xdotool mousemove "$x1" "$y1" && sleep 0.05 && xdotool mousedown 1 || fail "xdotool mousedown"
+  for i in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $((x1 + (x2 - x1) * i / 10)) $((y1 + (y2 - y1) * i / 10))
+    sleep 0.03
+  done
+  sleep 0.05
+  xdotool mouseup 1 || fail "xdotool mouseup"
+  sleep 0.1
+}
+# type_into "X Y" TEXT: click into an edit box, select what is there, type over it.
+type_into() {
+  # shellcheck disable=SC2086
+  click $1
+  xdotool key ctrl+a && xdotool type --delay 20 -- "$2" || fail "xdotool type"
+}
+
+window_geometry() {  # prints "X Y W H" of the program's window
+  local X Y WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$WIN" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# Waits for a window of ours whose title matches; prints its id.
+find_window() {      # TITLE_REGEX WHAT
+  local id
+  id=$(timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1)
+  [ -n "$id" ] || fail "no window appeared: $2"
+  echo "$id"
+}
+# Touches a property of the root window until xev reports it: then it hears everything after.
+xev_listens() {
+  xprop -root -f _E2E_XEV_READY 8s -set _E2E_XEV_READY 1 && grep -q _E2E_XEV_READY "$WORK/xev.log"
+}
+geometry_is() { [ "$(window_geometry)" = "$1" ]; }
+window_gone() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+
+# Focus is set by hand: there is no window manager to give it to a new window.
+press_key_in() {     # WINDOW KEY
+  timeout 5 xdotool windowfocus --sync "$1" || fail "cannot focus window $1"
+  xdotool key "$2" || fail "xdotool key $2"
+}
+
+# ---- Building blocks shared by the tests ----
+
+# Types TEXT into an edit box, clicks 生成图片 and checks that only the matching card line changed
+# (and that typing alone changed nothing on the card).
+type_and_generate() {  # BOX LINE_RECT TEXT WHAT
+  local before typed
+  shot before-typing; before=$LAST_SHOT
+  type_into "$1" "$3"
+  settle; typed=$LAST_SHOT
+  expect_same "$before" "$CARD" "typing alone leaves the card as it was"
+  # shellcheck disable=SC2086
+  click $GENERATE
+  wait_until 5 "$4 to change after 生成图片" region_differs "$typed" "$2"
+  settle
+  expect_changed "$typed" "$2" "$4 shows the typed text"
+}
+region_differs() { shot poll; [ "$(ae "$1" "$2" "$LAST_SHOT" "$2")" -gt 0 ]; }
+
+# Drags a slider's thumb by DX and checks that its badge left OLD_X for NEW_X at the same height:
+# the old place changed, the new place changed, and the new place now looks as the old place did
+# (up to the translucent backdrop, hence the fuzz).
+slide_badge() {        # "THUMB_X THUMB_Y" DX W H OLD_X NEW_X Y WHAT
+  local tx ty before
+  read -r tx ty <<<"$1"
+  local dx=$2 w=$3 h=$4 old_x=$5 new_x=$6 y=$7 what=$8
+  shot before-slide; before=$LAST_SHOT
+  drag "$tx" "$ty" $((tx + dx)) "$ty"
+  settle
+  local old="${w}x${h}+${old_x}+${y}" new="${w}x${h}+${new_x}+${y}" gone came moved
+  gone=$(ae "$before" "$old" "$LAST_SHOT" "$old" 20)
+  came=$(ae "$before" "$new" "$LAST_SHOT" "$new" 20)
+  moved=$(ae "$before" "$old" "$LAST_SHOT" "$new" 20)
+  log "$what: old place $gone px changed, new place $came px changed, $moved px unlike the badge"
+  local area=$((w * h))
+  [ "$gone" -ge $((area / 5)) ] || fail "$what: the badge did not leave $old"
+  [ "$came" -ge $((area / 5)) ] || fail "$what: nothing came to $new"
+  [ "$moved" -le $((area / 20)) ] || fail "$what: what is at $new is not the badge"
+  log "ok: $what moved from x=$old_x to x=$new_x"
+}
+
+# Drops FILE on the card through a real XDND drag from the helper, and checks the background.
+drop_picture() {       # FILE COLOUR
+  local file=$1 colour=$2 sum_before out
+  sum_before=$(cksum <"$file")
+  "$DRAG_SOURCE" "$file" 760 40 >"$WORK/drag.log" 2>&1 &
+  HELPER_PIDS+=("$!")
+  wait_until 10 "the drag source to show" grep -q ready "$WORK/drag.log"
+  find_window '^e2e drag source$' "drag source" >/dev/null
+  sleep 0.2
+  drag 840 90 248 300
+  wait_until 5 "the drag source to hear how the drop ended" grep -q 'drop result' "$WORK/drag.log"
+  out=$(sed -n 's/^drop result: //p' "$WORK/drag.log")
+  log "the drag source says: drop result $out"
+  # 2 = Qt::MoveAction: a file manager would then delete the file.
+  [ "$out" != 2 ] || fail "the program took the drop as a move"
+  wait_until 5 "the dropped picture to become the background" probes_are "$colour" "${BACKGROUND_PROBES[@]}"
+  settle
+  expect_colour "$colour" "the dropped picture is the background" "${BACKGROUND_PROBES[@]}"
+  [ -f "$file" ] || fail "the dropped file is gone"
+  [ "$(cksum <"$file")" = "$sum_before" ] || fail "the dropped file was changed"
+  log "ok: the dropped file is still there, unchanged"
+  kill -TERM "${HELPER_PIDS[-1]}" 2>/dev/null
+}
+probes_are() {         # COLOUR "X Y"...
+  local want=$1 p
+  shift
+  shot poll
+  for p in "$@"; do
+    # shellcheck disable=SC2086
+    [ "$(pixel "$LAST_SHOT" $p)" = "$want" ] || return 1
+  done
+}
+
+# Clicks 保存高清图片 and checks everything about it; closes the message box with Return, or with
+# a click on its OK button when asked to ("click").
+save_and_check() {
+  local how=${1:-key} pre box bmp text
+  settle; pre=$LAST_SHOT
+  # shellcheck disable=SC2086
+  click $SAVE
+  box=$(find_window '^暖萤宝提示' "the message box after saving")
+  local title
+  title=$(xdotool getwindowname "$box")
+  [ "$title" = "暖萤宝提示：保存成功！" ] || fail "message box title is '$title'"
+  log "ok: message box titled '$title'"
+  # Away from the box: a hovered button looks different.
+  xdotool mousemove 1200 1000
+  timeout 5 xdotool windowfocus --sync "$box" || fail "cannot focus the message box"
+  capture_window "$box" "$SHOTS/box-program.ppm"
+  if [ "$how" = click ]; then
+    # OK sits at the box's bottom right, 51 px from its right and 23 px from its bottom edge.
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$box" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    click $((X + WIDTH - 51)) $((Y + HEIGHT - 23))
+  else
+    press_key_in "$box" Return
+  fi
+  wait_until 5 "the message box to close ($how)" window_gone '^暖萤宝提示'
+  program_alive || fail "the program ended after the message box"
+
+  # The box's text, by a box built alike with the text expected, compared pixel for pixel.
+  text="以保存到：${APP_DIR}下"
+  xdotool mousemove 1200 1000
+  "$DRAG_SOURCE" --message-box "暖萤宝提示：保存成功！" "$text" >"$WORK/box.log" 2>&1 &
+  local helper=$!
+  HELPER_PIDS+=("$helper")
+  local ref
+  ref=$(find_window '^暖萤宝提示' "the reference message box")
+  timeout 5 xdotool windowfocus --sync "$ref" || fail "cannot focus the reference box"
+  capture_window "$ref" "$SHOTS/box-expected.ppm"
+  press_key_in "$ref" Return
+  wait_until 5 "the reference box to close" window_gone '^暖萤宝提示'
+  local size_a size_b n
+  size_a=$(identify -format '%wx%h' "$SHOTS/box-program.ppm")
+  size_b=$(identify -format '%wx%h' "$SHOTS/box-expected.ppm")
+  [ "$size_a" = "$size_b" ] || fail "the message box ($size_a) is not the one expected ($size_b) for '$text'"
+  n=$(ae "$SHOTS/box-program.ppm" "${size_a}+0+0" "$SHOTS/box-expected.ppm" "${size_a}+0+0")
+  [ "$n" = 0 ] || fail "the message box's text is not '$text' ($n pixels unlike)"
+  log "ok: message box says '$text'"
+
+  # The file: one new BMP in the program's folder, none in the working folder.
+  local found=("$APP_DIR"/炫图达人*.bmp)
+  [ -f "${found[0]}" ] || fail "no 炫图达人*.bmp in the program's folder"
+  [ ${#found[@]} = 1 ] || fail "${#found[@]} saved pictures, not one"
+  bmp=${found[0]}
+  compgen -G "$RUN_DIR/*.bmp" >/dev/null && fail "a picture was saved in the working folder"
+  log "saved: $(basename "$bmp")"
+  local magic w h bpp
+  magic=$(head -c 2 "$bmp")
+  w=$(od -An -t d4 -j 18 -N 4 "$bmp" | tr -d ' ')
+  h=$(od -An -t d4 -j 22 -N 4 "$bmp" | tr -d ' -')
+  bpp=$(od -An -t u2 -j 28 -N 2 "$bmp" | tr -d ' ')
+  [ "$magic" = BM ] && [ "$w" = 480 ] && [ "$h" = 852 ] && [ "$bpp" = 24 ] ||
+    fail "saved file is '$magic' ${w}x${h} at $bpp bits, not a 480x852 24-bit BMP"
+  n=$(ae "$bmp" "480x852+0+0" "$pre" "$CARD")
+  [ "$n" = 0 ] || fail "the saved picture differs from the card on the screen in $n pixels"
+  log "ok: the saved 480x852 24-bit BMP equals the card on the screen, pixel for pixel"
+}
+
+# Presses and releases the close button; the program must end with status 0.
+close_and_check_exit() {
+  local x=$1 y=$2 status
+  click "$x" "$y"
+  local end=$((SECONDS + 10))
+  while program_alive && [ $SECONDS -lt $end ]; do sleep 0.1; done
+  program_alive && fail "the program is still running after its close button was clicked"
+  wait "$PROG_PID"
+  status=$?
+  PROG_PID=""
+  [ "$status" = 0 ] || fail "the program ended with status $status"
+  log "ok: the close button ended the program with status 0"
+}
+
+make_picture() {     # FILE SIZE COLOUR
+  convert -size "$2" "xc:#$3" "png24:$1" || fail "cannot make $1"
+}
+
+# ---- The tests ----
+
+test_window() {
+  start_x
+  # Every window created, moved and mapped on the screen, to see where the window first showed.
+  xev -root -event substructure -event property >"$WORK/xev.log" 2>&1 &
+  HELPER_PIDS+=("$!")
+  wait_until 5 "xev to listen" xev_listens
+  start_program
+  local g
+  g=$(window_geometry)
+  [ "$g" = "0 0 $WIN_W $WIN_H" ] || fail "window at/size '$g', not '0 0 $WIN_W $WIN_H'"
+  log "ok: window at 0,0, $WIN_W x $WIN_H"
+  # Motif hints: flags, functions, decorations, ...; the decorations flag set and none asked for.
+  local hints
+  hints=$(xprop -id "$WIN" _MOTIF_WM_HINTS | sed -n 's/.*= //p' | tr -d ' ')
+  IFS=, read -r mflags _ mdeco _ <<<"$hints"
+  [ -n "$hints" ] && (((mflags & 2) != 0)) && ((mdeco == 0)) || fail "not undecorated: _MOTIF_WM_HINTS '$hints'"
+  log "ok: undecorated (_MOTIF_WM_HINTS $hints)"
+  # Where it was when it was mapped: the last place that xev saw it created or moved to before
+  # its MapNotify.
+  local first
+  first=$(awk -v w="$(printf 'window 0x%x,' "$WIN")" 'BEGIN { RS = "" }
+    index($0, w) && /^(CreateNotify|ConfigureNotify)/ { match($0, /\([-0-9]+,[-0-9]+\)/); at = substr($0, RSTART, RLENGTH) }
+    index($0, w) && /^MapNotify/ { print at; exit }' "$WORK/xev.log")
+  [ "$first" = "(0,0)" ] || fail "the window was first shown at '$first', not at (0,0)"
+  log "ok: first shown at 0,0"
+  shot start
+  local start=$LAST_SHOT
+  [ "$(pixel "$start" 700 500)" = 000000 ] || fail "something is drawn right of the window"
+  [ "$(pixel "$start" 5 500)" != 000000 ] || fail "the window is not drawn at the screen's left"
+
+  # A press on the title and a drag moves the window along.
+  # shellcheck disable=SC2086
+  drag $TITLE $((${TITLE% *} + 100)) $((${TITLE#* } + 50))
+  wait_until 5 "the window to follow the drag" geometry_is "100 50 $WIN_W $WIN_H"
+  settle
+  log "ok: a drag on the title moved the window by +100,+50"
+  local n
+  n=$(ae "$start" "${WIN_W}x${WIN_H}+0+0" "$LAST_SHOT" "${WIN_W}x${WIN_H}+100+50")
+  [ "$n" = 0 ] || fail "the moved window does not look as before ($n pixels differ)"
+  log "ok: the window shows the same picture at its new place"
+
+  # A press on the close button, released elsewhere, closes nothing.
+  local cx=$((${CLOSE% *} + 100)) cy=$((${CLOSE#* } + 50))
+  drag $cx $cy $((cx - 300)) $((cy + 200))
+  sleep 0.5
+  program_alive || fail "the program ended on a press on the close button released elsewhere"
+  [ "$(window_geometry)" = "100 50 $WIN_W $WIN_H" ] || fail "the window moved on a press on the close button"
+  log "ok: press on the close button released elsewhere: still open, still in place"
+
+  # A press on a free spot of the panel moves the window too: back to 0,0.
+  # shellcheck disable=SC2086
+  drag $((${FREE_SPOT% *} + 100)) $((${FREE_SPOT#* } + 50)) $FREE_SPOT
+  wait_until 5 "the window to follow a drag from a free spot" geometry_is "0 0 $WIN_W $WIN_H"
+  log "ok: a drag on a free spot moved the window back to 0,0"
+
+  # shellcheck disable=SC2086
+  close_and_check_exit $CLOSE
+}
+
+test_typing() {
+  start_x
+  start_program
+  local before
+  shot start; before=$LAST_SHOT
+  # Chinese as well: xdotool types what the keyboard map lacks through a spare key code.
+  type_and_generate "$NAME_BOX" "$NAME_LINE" "测试Ab" "the name line"
+  expect_changed "$before" "$NAME_BOX_RECT" "the name box shows what was typed"
+  expect_same "$before" "$INTRO_LINE" "the introduction line stays"
+  expect_same "$before" "$AGE_LINE" "the age line stays"
+  # 滚动条EX1: +31 px takes the thumb 3/4 along (position 60), so the seal goes to 331 + 60.
+  slide_badge "$TICK_THUMB" 31 $TICK_W $TICK_H $TICK_X $((TICK_X + 60)) $TICK_Y "the tick seal"
+  # The right arrow adds 5 (the arrow step): the seal goes 5 px further.
+  local at60
+  at60=$LAST_SHOT
+  # shellcheck disable=SC2086
+  click $TICK_RIGHT_ARROW
+  settle
+  local seal_then="${TICK_W}x${TICK_H}+$((TICK_X + 60))+$TICK_Y" seal_now="${TICK_W}x${TICK_H}+$((TICK_X + 65))+$TICK_Y" n
+  n=$(ae "$at60" "$seal_then" "$LAST_SHOT" "$seal_now" 20)
+  [ "$n" -le $((TICK_W * TICK_H / 20)) ] || fail "the right arrow did not move the seal 5 px ($n px unlike)"
+  log "ok: the right arrow moved the seal 5 px on"
+  program_alive || fail "the program ended"
+}
+
+test_save() {
+  start_x
+  start_program
+  save_and_check
+  program_alive || fail "the program ended after saving"
+}
+
+test_drop() {
+  start_x
+  start_program
+  # A name with a space and Chinese: it crosses XDND as a percent-encoded file URL.
+  local file="$WORK/拖入 背景.png"
+  make_picture "$file" 480x852 20C040
+  drop_picture "$file" 20C040
+  program_alive || fail "the program ended after the drop"
+}
+
+test_main_road() {
+  start_x
+  make_picture "$WORK/fetched.png" 100x100 1040E0
+  "$AVATAR_PROXY" "$WORK/fetched.png" "$WORK/proxy.port" "$WORK/proxy.log" >"$WORK/proxy.out" 2>&1 &
+  PROXY_PID=$!
+  wait_until 10 "the avatar proxy to listen" test -s "$WORK/proxy.port"
+  local port
+  port=$(head -n1 "$WORK/proxy.port")
+  log "avatar proxy on 127.0.0.1:$port"
+  start_program "http_proxy=http://127.0.0.1:$port" "no_proxy="
+
+  local start
+  shot start; start=$LAST_SHOT
+  type_and_generate "$NAME_BOX" "$NAME_LINE" "Lumen 测试" "the name line"
+  type_and_generate "$INTRO_BOX" "$INTRO_LINE" "hello from e2e" "the introduction line"
+  type_and_generate "$BADGE_LINE_BOX" "$BADGE_LINE" "Q42" "the line beside the badge"
+  type_and_generate "$AGE_BOX" "$AGE_LINE" "30岁丨女" "the age line"
+  local account=987654321 typed
+  settle; typed=$LAST_SHOT
+  type_into "$ACCOUNT_BOX" "$account"
+  # shellcheck disable=SC2086
+  click $GENERATE
+  settle
+  expect_same "$typed" "$CARD" "the account number stays off the card"
+
+  # Both sliders: 滚动条EX1 3/4 along (position 60), 滚动条EX2 to its far end (position 80).
+  slide_badge "$TICK_THUMB" 31 $TICK_W $TICK_H $TICK_X $((TICK_X + 60)) $TICK_Y "the tick seal"
+  slide_badge "$SHOP_THUMB" 80 $SHOP_W $SHOP_H $SHOP_X $((SHOP_X + 80)) $SHOP_Y "the shop badge"
+
+  # The ornament goes and comes back.
+  local with
+  settle; with=$LAST_SHOT
+  # shellcheck disable=SC2086
+  click $ORNAMENT_TOGGLE
+  wait_until 5 "the ornament to go" region_differs "$with" "$ORNAMENT"
+  settle
+  expect_changed "$with" "$ORNAMENT" "the ornament is gone" 500
+  # shellcheck disable=SC2086
+  click $ORNAMENT_TOGGLE
+  wait_until 5 "the ornament to come back" region_same "$with" "$ORNAMENT"
+  settle
+  expect_same "$with" "$ORNAMENT" "the ornament is back as it was"
+
+  make_picture "$WORK/background.png" 480x852 20C040
+  drop_picture "$WORK/background.png" 20C040
+
+  # The open-file dialog, cancelled: nothing changes.
+  local before_dialog dialog
+  settle; before_dialog=$LAST_SHOT
+  # shellcheck disable=SC2086
+  click $IMPORT
+  dialog=$(find_window '^Open$' "the open-file dialog")
+  sleep 0.3
+  shot dialog
+  press_key_in "$dialog" Escape
+  wait_until 5 "the open-file dialog to close on Escape" window_gone '^Open$'
+  settle
+  expect_same "$before_dialog" "$CARD" "a cancelled open-file dialog changes nothing"
+
+  # The avatar through the open-file dialog.
+  make_picture "$WORK/avatar.png" 100x100 E02030
+  # shellcheck disable=SC2086
+  click $IMPORT
+  dialog=$(find_window '^Open$' "the open-file dialog")
+  sleep 0.3
+  timeout 5 xdotool windowfocus --sync "$dialog" || fail "cannot focus the open-file dialog"
+  xdotool type --delay 20 -- "$WORK/avatar.png" && xdotool key Return || fail "typing into the dialog"
+  wait_until 5 "the open-file dialog to close" window_gone '^Open$'
+  wait_until 5 "the imported avatar to show" probes_are E02030 "${AVATAR_PROBES[@]}"
+  settle
+  expect_colour E02030 "the imported picture is the avatar" "${AVATAR_PROBES[@]}"
+
+  # The avatar from the avatar service, through the loopback proxy.
+  # shellcheck disable=SC2086
+  click $FETCH
+  wait_until 10 "the avatar request" test -s "$WORK/proxy.log"
+  local want="GET http://q.qlogo.cn/headimg_dl?bs=qq&dst_uin=$account&src_uin=www.nuanyingbao.example&fid=blog&spec=100 HTTP/1.0"
+  local got
+  got=$(head -n1 "$WORK/proxy.log" | tr -d '\r')
+  [ "$got" = "$want" ] || fail "the avatar request was '$got', not '$want'"
+  log "ok: asked the avatar service for $account"
+  wait_until 5 "the fetched avatar to show" probes_are 1040E0 "${AVATAR_PROBES[@]}"
+  settle
+  expect_colour 1040E0 "the fetched picture is the avatar" "${AVATAR_PROBES[@]}"
+
+  # 刷新图片 redraws the age line: the card stays as it is.
+  local before_refresh
+  before_refresh=$LAST_SHOT
+  # shellcheck disable=SC2086
+  click $REFRESH
+  sleep 0.3
+  settle
+  expect_same "$before_refresh" "$CARD" "刷新图片 leaves the card as it is"
+
+  save_and_check click
+  close_and_check_exit $CLOSE
+}
+region_same() { shot poll; [ "$(ae "$1" "$2" "$LAST_SHOT" "$2")" = 0 ]; }
+
+case "$TEST" in
+  window | typing | save | drop | main_road) "test_$TEST" ;;
+  *) echo "unknown test: $TEST" >&2; exit 2 ;;
+esac
+FAILED=0
+log "PASS"
+exit 0
