@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <QMessageBox>
+
 #include "bench_common.h"
+#include "kit/dialogs.h"
 #include "handlers.h"
 #include "program_window.h"
 
@@ -22,24 +25,14 @@ using rt::CoreCommand;
 
 namespace {
 
-// What on_save_clicked does up to its message box: the name from the run folder and the time, the
-// capture of the card's box as a BMP file, and the store that never replaces.
+// The save as the button runs it, with the message box answered at once: its title tells whether
+// the file was stored.
 bool save_without_box() {
-  static const rt::Text kExtension = rt::text(u8".bmp");
-  static const rt::Text kPrefix = rt::text(u8"/炫图达人");
-  rt::Value dir = rt::call_core_command(CoreCommand::query_run_directory);
-  rt::Value now = rt::call_core_command(CoreCommand::current_local_time);
-  rt::Value when = rt::call_core_command(CoreCommand::value_to_text, {now});
-  rt::Value name = rt::call_core_command(CoreCommand::join_texts, {std::int64_t{4}, dir, kPrefix, when, kExtension});
-  rt::heap_release(dir);
-  rt::heap_release(when);
-  const rt::Value handle = rt::call_core_command(CoreCommand::window_handle_of, {layout::unit("图片框EX1")});
-  rt::Value picture = rt::call_core_command(CoreCommand::snapshot_window, {handle});
-  const bool captured = !rt::as_bytes(picture).empty();
-  const bool stored =
-      captured && rt::as_int(rt::call_core_command(CoreCommand::store_file_bytes, {name, picture})) == 1;
-  rt::heap_release(name);
-  rt::heap_release(picture);
+  static const QString kSaved = QString::fromUtf8(u8"暖萤宝提示：保存成功！");
+  bool stored = false;
+  kit::dialog_automation().message_box = [&](QMessageBox& box) { stored = box.windowTitle() == kSaved; };
+  on_save_clicked();
+  kit::dialog_automation().message_box = nullptr;
   return stored;
 }
 
