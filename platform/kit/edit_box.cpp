@@ -13,7 +13,7 @@ namespace {
 // Tells the kit when the line edit takes the keyboard, so that the wheel and the focus follow.
 class FocusWatch : public QObject {
  public:
-  FocusWatch(KitWindow& w, Unit* u) : QObject(nullptr), window_(w), unit_(u) {}
+  FocusWatch(KitWindow& w, Unit* u, QObject* owner) : QObject(owner), window_(w), unit_(u) {}
   bool eventFilter(QObject*, QEvent* e) override {
     if (e->type() == QEvent::FocusIn) window_.set_focus_unit(unit_);
     return false;
@@ -38,7 +38,7 @@ EditBox::EditBox(KitWindow& w, int id, const rt::UnitRecord& r) : Unit(w, id, r)
       "QLineEdit:focus { border: 1px solid #5B9BEA; }"));
   edit_->setText(to_qstring(platform::text::to_code_page(r.text)));
   edit_->setCursorPosition(0);
-  edit_->installEventFilter(new FocusWatch(w, this));
+  edit_->installEventFilter(new FocusWatch(w, this, edit_));  // owned by the edit, freed with it
   edit_->setVisible(r.visible);
 }
 

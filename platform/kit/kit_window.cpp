@@ -21,7 +21,6 @@ constexpr int kTickMs = 20;
 
 KitWindow::KitWindow(int window_id, const rt::WindowRecord& record)
     : window_id_(window_id),
-      record_(record),
       composed_(record.width, record.height, QImage::Format_ARGB32_Premultiplied),
       dirty_(QRect(0, 0, record.width, record.height)) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);

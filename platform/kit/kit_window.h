@@ -81,7 +81,6 @@ class KitWindow : public QWidget {
   void set_close_state(int state);
 
   int window_id_;
-  const rt::WindowRecord& record_;
   std::vector<std::unique_ptr<Unit>> units_;  // index = unit id; 0 stays empty
   Skin* skin_ = nullptr;
   DropTargetUnit* drop_target_ = nullptr;
