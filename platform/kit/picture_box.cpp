@@ -111,27 +111,28 @@ void PictureBox::set_picture(rt::ByteSet bytes) {
   window().mark_dirty(rect_);
 }
 
-void PictureBox::redraw(const QImage& picture) {
-  layer_.fill(Qt::transparent);
+void draw_picture_layer(QImage& layer, const QImage& picture, int corner) {
+  layer.fill(Qt::transparent);
   if (picture.isNull()) return;
-  const rt::UnitRecord& r = record();
   // Mode 1 arrives stretched to the box; mode 0 is drawn at its own size, cut at the edges.
-  if (r.corner <= 0) {
-    QPainter p(&layer_);
+  if (corner <= 0) {
+    QPainter p(&layer);
     p.drawImage(0, 0, picture);
     return;
   }
-  QImage fitted(rect_.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage fitted(layer.size(), QImage::Format_ARGB32_Premultiplied);
   fitted.fill(Qt::transparent);
   {
     QPainter p(&fitted);
     p.drawImage(0, 0, picture);
   }
-  QPainter p(&layer_);
+  QPainter p(&layer);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(QBrush(fitted));
-  p.drawPath(rounding_shape(rect_.width(), rect_.height(), r.corner));
+  p.drawPath(rounding_shape(layer.width(), layer.height(), corner));
 }
+
+void PictureBox::redraw(const QImage& picture) { draw_picture_layer(layer_, picture, record().corner); }
 
 }  // namespace kit

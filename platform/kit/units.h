@@ -46,6 +46,8 @@ QPainterPath rounding_shape(int width, int height, int corner);
 // Decodes picture bytes for a box of `box` size; a null image when they are no picture (or a
 // picture too large to be sensible). `stretch` lets the decoder work at the box's size.
 QImage decode_picture(std::span<const std::uint8_t> bytes, QSize box, bool stretch);
+// Draws a decoded picture into a box's layer, clipped to the rounding shape for corners of 1 or more.
+void draw_picture_layer(QImage& layer, const QImage& picture, int corner);
 // Starts decoding the stored pictures of these units on other threads; the boxes pick them up.
 void decode_stored_pictures_ahead(std::span<const rt::UnitRecord> units);
 

@@ -56,29 +56,11 @@ std::string_view as_view(const std::uint8_t* data, std::size_t size) {
 
 // ---- picture ---------------------------------------------------------------------------------
 
-// What PictureBox::redraw does with a decoded picture: draw it into the box's layer, clipped to the
-// rounded shape when the box has corners.
+// Draws the picture into a layer the way a picture box does.
 void draw_like_picture_box(const QImage& picture, QSize box, int corner) {
   QImage layer(box, QImage::Format_ARGB32_Premultiplied);
   check(!layer.isNull(), "layer allocated");
-  layer.fill(Qt::transparent);
-  if (picture.isNull()) return;
-  if (corner <= 0) {
-    QPainter p(&layer);
-    p.drawImage(0, 0, picture);
-    return;
-  }
-  QImage fitted(box, QImage::Format_ARGB32_Premultiplied);
-  fitted.fill(Qt::transparent);
-  {
-    QPainter p(&fitted);
-    p.drawImage(0, 0, picture);
-  }
-  QPainter p(&layer);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(QBrush(fitted));
-  p.drawPath(kit::rounding_shape(box.width(), box.height(), corner));
+  kit::draw_picture_layer(layer, picture, corner);
 }
 
 QImage one_box(const rt::ByteSet& bytes, QSize box, bool stretch, int corner) {
