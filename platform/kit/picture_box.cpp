@@ -84,9 +84,13 @@ PictureBox::PictureBox(KitWindow& w, int id, const rt::UnitRecord& r) : Unit(w, 
     redraw(decode_stored(r));
     return;
   }
-  const QImage picture = it->second.get();
+  // Picked up once every unit exists, so that building the others overlaps with the decoding.
+  stored_ = std::move(it->second);
   ahead().erase(it);
-  redraw(picture);
+}
+
+void PictureBox::attach() {
+  if (stored_.valid()) redraw(stored_.get());
 }
 
 rt::Value PictureBox::get(int property) const {
@@ -100,6 +104,8 @@ void PictureBox::set(int property, const rt::Value& value) {
 }
 
 void PictureBox::set_picture(rt::ByteSet bytes) {
+  if (stored_.valid()) stored_.wait();  // a new picture replaces the stored one
+  stored_ = {};
   bytes_ = std::move(bytes);
   QImage picture;
   try {

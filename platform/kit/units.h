@@ -2,6 +2,7 @@
 // The unit kinds of the kit.
 
 #include <QPainterPath>
+#include <future>
 #include <memory>
 
 #include "kit/unit.h"
@@ -33,12 +34,14 @@ class PictureBox : public Unit {
   void set(int property, const rt::Value& value) override;
   bool has_layer() const override { return true; }
   int opacity() const override { return opacity_; }
+  void attach() override;
   void set_picture(rt::ByteSet bytes);
 
  private:
   void redraw(const QImage& picture);
   rt::ByteSet bytes_;
   int opacity_;
+  std::future<QImage> stored_;  // the stored picture while it is still being decoded
 };
 
 // The shape a picture box clips its picture to for a corner size of 1 or more.
