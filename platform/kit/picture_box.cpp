@@ -99,17 +99,24 @@ rt::Value PictureBox::get(int property) const {
 }
 
 void PictureBox::set(int property, const rt::Value& value) {
-  if (property == rt::prop::picture) return set_picture(rt::as_bytes(value));
+  if (property == rt::prop::picture) {
+    const rt::ByteSet* bytes = std::get_if<rt::ByteSet>(&value);
+    return set_picture(bytes ? std::span<const std::uint8_t>(*bytes) : std::span<const std::uint8_t>());
+  }
   Unit::set(property, value);
 }
 
-void PictureBox::set_picture(rt::ByteSet bytes) {
+void PictureBox::set_picture(std::span<const std::uint8_t> bytes) {
   if (stored_.valid()) stored_.wait();  // a new picture replaces the stored one
   stored_ = {};
-  bytes_ = std::move(bytes);
+  bytes_.clear();
+  bytes_.shrink_to_fit();
   QImage picture;
   try {
-    picture = decode_picture(bytes_, rect_.size(), record().display_mode == 1);
+    // Decoded from the writer's bytes before the box takes its copy: a large picture's decoder
+    // buffers are gone by then, so the two never add up.
+    picture = decode_picture(bytes, rect_.size(), record().display_mode == 1);
+    bytes_.assign(bytes.begin(), bytes.end());
   } catch (const std::bad_alloc&) {
     picture = QImage();  // no memory to decode: the box shows nothing
   }

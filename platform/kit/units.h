@@ -35,7 +35,7 @@ class PictureBox : public Unit {
   bool has_layer() const override { return true; }
   int opacity() const override { return opacity_; }
   void attach() override;
-  void set_picture(rt::ByteSet bytes);
+  void set_picture(std::span<const std::uint8_t> bytes);
 
  private:
   void redraw(const QImage& picture);
