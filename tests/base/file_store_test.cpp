@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -85,7 +86,24 @@ ByteSet all_byte_values() {
     return bytes;
 }
 
-bool is_root() { return ::geteuid() == 0; }
+// Runs `check` as a user whom file permissions bind: as it is, or, for root (who reads and writes
+// anywhere), in a child process that has become "nobody". Returns what the check returned.
+template <class Check>
+bool without_privileges(Check check) {
+    if (::geteuid() != 0) return check();
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
+            ::setresuid(nobody, nobody, nobody) != 0)
+            ::_exit(2);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // ---- loading ----
 
@@ -106,9 +124,6 @@ class LoadFileBytesTable : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadFileBytesTable, Loads) {
     const LoadCase& c = GetParam();
-    if (c.needs_non_root && is_root()) {
-        GTEST_SKIP() << "root reads any file";
-    }
     TempFolder folder;
     ASSERT_FALSE(folder.path().empty());
     const std::string path = folder / "item.bmp";
@@ -120,11 +135,15 @@ TEST_P(LoadFileBytesTable, Loads) {
         case Prepare::unreadable_file: write_raw(path, content, 0200); break;
         case Prepare::full_file: write_raw(path, content); break;
     }
-    const ByteSet loaded = load_file_bytes(c.use_empty_path ? std::string() : path);
-    if (c.expect_content) {
-        EXPECT_EQ(loaded, content);
+    const auto load_as_expected = [&] {
+        const ByteSet loaded = load_file_bytes(c.use_empty_path ? std::string() : path);
+        return c.expect_content ? loaded == content : loaded.empty();
+    };
+    if (c.needs_non_root) {
+        ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);  // others may look in, as in a home folder
+        EXPECT_TRUE(without_privileges(load_as_expected));
     } else {
-        EXPECT_TRUE(loaded.empty());
+        EXPECT_TRUE(load_as_expected());
     }
 }
 
@@ -244,14 +263,12 @@ TEST(StoreFileBytesNew, EmptyOrFolderOnlyPathIsRejected) {
 }
 
 TEST(StoreFileBytesNew, FolderWithoutWriteAccessFails) {
-    if (is_root()) {
-        GTEST_SKIP() << "root writes anywhere";
-    }
     TempFolder folder;
-    ASSERT_EQ(::chmod(folder.path().c_str(), 0500), 0);
-    const StoreResult r = store_file_bytes_new(folder / "card.bmp", ByteSet{1, 2});
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error_number, EACCES);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+    EXPECT_TRUE(without_privileges([&] {
+        const StoreResult r = store_file_bytes_new(folder / "card.bmp", ByteSet{1, 2});
+        return !r.ok && r.error_number == EACCES;
+    }));
     EXPECT_TRUE(list(folder.path()).empty());
 }
 
