@@ -15,9 +15,6 @@ namespace {
 using namespace card_tests;
 using testing_support::ProgramFixture;
 
-const QColor kRed(220, 30, 30);
-const QColor kBlue(30, 40, 210);
-const QColor kWhite(255, 255, 255);
 
 // The card's picture boxes, top layer first.
 constexpr std::string_view kCardBoxes[] = {"图片框ex4", "图片框ex3", "小店店主", "对钩", "图片框EX2", "图片框EX1"};
@@ -122,40 +119,36 @@ TEST_F(CardScene, PictureBoxesStackInStoredOrder) {
   }
 }
 
-TEST_F(CardScene, NameTextLiesOverTheSealSlidUnderIt) {
-  put_colour("对钩", kBlue);
-  // Twenty presses on the seal slider's left arrow: 20 x 5 pixels to the left, under the name.
-  click_times({498, 533}, 20);
-  ASSERT_EQ(int_property("对钩", rt::prop::left), 231);
-  const QRect seal(231, 525, 48, 40);
-  int dark = 0, blue = 0;
-  const QImage c = composed();
-  for (int y = seal.top(); y <= seal.bottom(); ++y)
-    for (int x = seal.left(); x <= seal.right(); ++x) {
-      const QRgb p = c.pixel(x, y);
-      if (qRed(p) < 60 && qGreen(p) < 60 && qBlue(p) < 60) ++dark;  // the name's colour 25,25,25
-      if (colour_near(p, kBlue, 4)) ++blue;
-    }
-  EXPECT_GT(dark, 30) << "the name's strokes should cross the seal";
-  EXPECT_GT(blue, 200) << "the seal should show between the strokes";
-}
-
-TEST_F(CardScene, AccountTextLiesOverTheShopBadgeSlidUnderIt) {
-  put_colour("小店店主", kBlue);
-  // Thirty presses on the badge slider's left arrow: 150 pixels left, under "Q1234567890".
-  click_times({498, 597}, 30);
-  ASSERT_EQ(int_property("小店店主", rt::prop::left), 173);
-  const QRect badge(173, 713, 84, 29);
-  int grey = 0, blue = 0;
-  const QImage c = composed();
-  for (int y = badge.top(); y <= badge.bottom(); ++y)
-    for (int x = badge.left(); x <= badge.right(); ++x) {
-      const QRgb p = c.pixel(x, y);
-      if (colour_near(p, QColor(141, 135, 135), 12)) ++grey;
-      if (colour_near(p, kBlue, 4)) ++blue;
-    }
-  EXPECT_GT(grey, 20) << "the account text's strokes should cross the badge";
-  EXPECT_GT(blue, 500);
+// A badge slid under a text line lies beneath it: the text's strokes cross the badge.
+TEST_F(CardScene, TextLinesLieOverTheBadgesSlidUnderThem) {
+  struct Case {
+    const char* badge;
+    QPoint left_arrow;  // of the badge's slider
+    int presses;        // 5 pixels each
+    QRect slid_to;
+    QColor ink;  // the text line's colour
+    int ink_tolerance, min_ink, min_badge;
+  };
+  const Case cases[] = {
+      {"对钩", {498, 533}, 20, QRect(231, 525, 48, 40), QColor(25, 25, 25), 35, 30, 200},       // the name
+      {"小店店主", {498, 597}, 30, QRect(173, 713, 84, 29), QColor(141, 135, 135), 12, 20, 500},  // Q + account
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.badge);
+    put_colour(c.badge, kBlue);
+    click_times(c.left_arrow, c.presses);
+    ASSERT_EQ(int_property(c.badge, rt::prop::left), c.slid_to.left());
+    int ink = 0, blue = 0;
+    const QImage shot = composed();
+    for (int y = c.slid_to.top(); y <= c.slid_to.bottom(); ++y)
+      for (int x = c.slid_to.left(); x <= c.slid_to.right(); ++x) {
+        const QRgb p = shot.pixel(x, y);
+        ink += static_cast<bool>(colour_near(p, c.ink, c.ink_tolerance));
+        blue += static_cast<bool>(colour_near(p, kBlue, 4));
+      }
+    EXPECT_GT(ink, c.min_ink) << "the text's strokes should cross the badge";
+    EXPECT_GT(blue, c.min_badge) << "the badge should show between the strokes";
+  }
 }
 
 // ---- The panel's bands ----------------------------------------------------------------------

@@ -20,7 +20,6 @@ using namespace card_tests;
 using testing_support::ProgramFixture;
 
 const QColor kGreen(20, 160, 60);
-const QColor kWhite(255, 255, 255);
 const QPoint kOverCard(200, 300);
 // Card row 68: the panel is clear there, so the background (or the window face) shows.
 const QPoint kProbe(100, 100);

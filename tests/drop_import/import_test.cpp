@@ -20,9 +20,6 @@ namespace {
 using namespace card_tests;
 using testing_support::ProgramFixture;
 
-const QColor kRed(220, 30, 30);
-const QColor kBlue(30, 40, 210);
-const QColor kWhite(255, 255, 255);
 const QPoint kAvatarCentre(89, 764);
 const char kFilterDescription[] = "图片文件（*.jpg;*.bmp;*png;*.gif;）";
 

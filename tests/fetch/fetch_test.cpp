@@ -17,8 +17,6 @@ using test_support::LoopbackServer;
 using test_support::Reply;
 using testing_support::ProgramFixture;
 
-const QColor kBlue(30, 40, 210);
-const QColor kWhite(255, 255, 255);
 const QPoint kAvatarCentre(89, 764);
 const std::string kTargetStart = "/headimg_dl?bs=qq&dst_uin=";
 const std::string kTargetEnd = "&src_uin=www.nuanyingbao.example&fid=blog&spec=100";
