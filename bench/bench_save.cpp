@@ -7,17 +7,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <QMessageBox>
-
 #include "bench_common.h"
-#include "kit/dialogs.h"
 #include "handlers.h"
+#include "kit/dialogs.h"
 #include "program_window.h"
 
 using namespace bench;

@@ -27,7 +27,8 @@ void on_save_clicked() {
   rt::Value picture = rt::call_core_command(CoreCommand::snapshot_window, {handle});
   // A capture that gave nothing is no picture to save: an empty file would only look like one.
   const bool captured = !rt::as_bytes(picture).empty();
-  const bool stored = captured && rt::as_int(rt::call_core_command(CoreCommand::store_file_bytes, {name, picture})) == 1;
+  const bool stored =
+      captured && rt::as_int(rt::call_core_command(CoreCommand::store_file_bytes, {name, picture})) == 1;
   rt::heap_release(name);
   rt::heap_release(picture);
 

@@ -49,38 +49,76 @@ rt::Value CommonDialogUnit::get(int property) const {
   auto text = [](const rt::Text& t) { return t.empty() ? rt::Value{} : rt::Value{t}; };
   auto flag = [](bool b) { return rt::Value{std::int64_t{b ? 1 : 0}}; };
   switch (property) {
-    case 8: return std::int64_t{s_.type};
-    case 9: return text(title_);
-    case 10: return text(file_name_);
-    case 11: return text(filter_);
-    case 12: return std::int64_t{s_.filter_index};
-    case 13: return text(folder_);
-    case 14: return text(extension_);
-    case 15: return flag(s_.create_prompt);
-    case 16: return flag(s_.file_must_exist);
-    case 17: return flag(s_.overwrite_prompt);
-    case 18: return flag(s_.path_must_exist);
-    case 19: return flag(s_.keep_current_directory);
-    default: return Unit::get(property);
+    case 8:
+      return std::int64_t{s_.type};
+    case 9:
+      return text(title_);
+    case 10:
+      return text(file_name_);
+    case 11:
+      return text(filter_);
+    case 12:
+      return std::int64_t{s_.filter_index};
+    case 13:
+      return text(folder_);
+    case 14:
+      return text(extension_);
+    case 15:
+      return flag(s_.create_prompt);
+    case 16:
+      return flag(s_.file_must_exist);
+    case 17:
+      return flag(s_.overwrite_prompt);
+    case 18:
+      return flag(s_.path_must_exist);
+    case 19:
+      return flag(s_.keep_current_directory);
+    default:
+      return Unit::get(property);
   }
 }
 
 void CommonDialogUnit::set(int property, const rt::Value& value) {
   const bool b = rt::as_int(value) != 0;
   switch (property) {
-    case 8: s_.type = static_cast<int>(rt::as_int(value)); break;
-    case 9: title_ = rt::as_text(value); break;
-    case 10: file_name_ = rt::as_text(value); break;
-    case 11: filter_ = rt::as_text(value); break;
-    case 12: s_.filter_index = static_cast<int>(rt::as_int(value)); break;
-    case 13: folder_ = rt::as_text(value); break;
-    case 14: extension_ = rt::as_text(value); break;
-    case 15: s_.create_prompt = b; break;
-    case 16: s_.file_must_exist = b; break;
-    case 17: s_.overwrite_prompt = b; break;
-    case 18: s_.path_must_exist = b; break;
-    case 19: s_.keep_current_directory = b; break;
-    default: Unit::set(property, value);
+    case 8:
+      s_.type = static_cast<int>(rt::as_int(value));
+      break;
+    case 9:
+      title_ = rt::as_text(value);
+      break;
+    case 10:
+      file_name_ = rt::as_text(value);
+      break;
+    case 11:
+      filter_ = rt::as_text(value);
+      break;
+    case 12:
+      s_.filter_index = static_cast<int>(rt::as_int(value));
+      break;
+    case 13:
+      folder_ = rt::as_text(value);
+      break;
+    case 14:
+      extension_ = rt::as_text(value);
+      break;
+    case 15:
+      s_.create_prompt = b;
+      break;
+    case 16:
+      s_.file_must_exist = b;
+      break;
+    case 17:
+      s_.overwrite_prompt = b;
+      break;
+    case 18:
+      s_.path_must_exist = b;
+      break;
+    case 19:
+      s_.keep_current_directory = b;
+      break;
+    default:
+      Unit::set(property, value);
   }
 }
 

@@ -32,10 +32,10 @@ EditBox::EditBox(KitWindow& w, int id, const rt::UnitRecord& r) : Unit(w, id, r)
   edit_->setFocusPolicy(Qt::ClickFocus);                 // not a tab stop
   edit_->setFont(make_font(r.font_face, r.font_px));
   edit_->setFrame(true);
-  edit_->setStyleSheet(QStringLiteral(
-      "QLineEdit { background: white; color: black; border: 1px solid #B8C4D2; border-radius: 3px;"
-      " padding: 0 4px; selection-background-color: rgba(0, 136, 255, 60); selection-color: black; }"
-      "QLineEdit:focus { border: 1px solid #5B9BEA; }"));
+  edit_->setStyleSheet(
+      QStringLiteral("QLineEdit { background: white; color: black; border: 1px solid #B8C4D2; border-radius: 3px;"
+                     " padding: 0 4px; selection-background-color: rgba(0, 136, 255, 60); selection-color: black; }"
+                     "QLineEdit:focus { border: 1px solid #5B9BEA; }"));
   edit_->setText(to_qstring(platform::text::to_code_page(r.text)));
   edit_->setCursorPosition(0);
   edit_->installEventFilter(new FocusWatch(w, this, edit_));  // owned by the edit, freed with it

@@ -71,20 +71,31 @@ Unit* KitWindow::unit(int id) const {
 
 rt::Value KitWindow::get(int property) const {
   switch (property) {
-    case rt::prop::left: return std::int64_t{pos().x()};
-    case rt::prop::top: return std::int64_t{pos().y()};
-    case rt::prop::visible: return std::int64_t{isVisible() ? 1 : 0};
-    default: return {};
+    case rt::prop::left:
+      return std::int64_t{pos().x()};
+    case rt::prop::top:
+      return std::int64_t{pos().y()};
+    case rt::prop::visible:
+      return std::int64_t{isVisible() ? 1 : 0};
+    default:
+      return {};
   }
 }
 
 void KitWindow::set(int property, const rt::Value& value) {
   const int v = static_cast<int>(std::clamp<std::int64_t>(rt::as_int(value), -kPositionLimit, kPositionLimit));
   switch (property) {
-    case rt::prop::left: move(v, pos().y()); break;
-    case rt::prop::top: move(pos().x(), v); break;
-    case rt::prop::visible: setVisible(rt::as_int(value) != 0); break;
-    default: break;
+    case rt::prop::left:
+      move(v, pos().y());
+      break;
+    case rt::prop::top:
+      move(pos().x(), v);
+      break;
+    case rt::prop::visible:
+      setVisible(rt::as_int(value) != 0);
+      break;
+    default:
+      break;
   }
 }
 
@@ -271,7 +282,9 @@ void KitWindow::resizeEvent(QResizeEvent*) { raise_event(window_id_, 0, rt::even
 void KitWindow::closeEvent(QCloseEvent* e) {
   e->accept();
   hide();
-  if (on_destroyed) QMetaObject::invokeMethod(this, [cb = on_destroyed] { cb(); }, Qt::QueuedConnection);
+  if (on_destroyed)
+    QMetaObject::invokeMethod(
+        this, [cb = on_destroyed] { cb(); }, Qt::QueuedConnection);
 }
 
 void KitWindow::dragEnterEvent(QDragEnterEvent* e) {

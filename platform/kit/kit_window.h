@@ -36,8 +36,8 @@ class KitWindow : public QWidget {
   void set(int property, const rt::Value& value);
 
   // Composition.
-  void recompose_now(QRect r);           // compose and repaint before returning
-  void mark_dirty(QRect r);              // compose at the next tick
+  void recompose_now(QRect r);  // compose and repaint before returning
+  void mark_dirty(QRect r);     // compose at the next tick
   void mark_moved(QRect old_rect, QRect new_rect);
   void compose(QRect r);
   void compose_all();

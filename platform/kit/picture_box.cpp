@@ -17,8 +17,8 @@ constexpr qint64 kMaxPixels = 200'000'000;
 
 QImage decode_picture(std::span<const std::uint8_t> bytes, QSize box, bool stretch) {
   if (bytes.empty()) return {};
-  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                            static_cast<qsizetype>(bytes.size()));
+  QByteArray data =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);

@@ -43,26 +43,40 @@ QImage draw_fixed_parts(QSize size, QImage::Format format, int track_start, int 
 }  // namespace
 
 Slider::Slider(KitWindow& w, int id, const rt::UnitRecord& r)
-    : Unit(w, id, r), minimum_(r.minimum), maximum_(r.maximum), position_(std::clamp(r.position, r.minimum, r.maximum)) {
+    : Unit(w, id, r),
+      minimum_(r.minimum),
+      maximum_(r.maximum),
+      position_(std::clamp(r.position, r.minimum, r.maximum)) {
   layer_ = QImage(rect_.size(), QImage::Format_ARGB32_Premultiplied);
   redraw();
 }
 
 rt::Value Slider::get(int property) const {
   switch (property) {
-    case rt::prop::position: return std::int64_t{position_};
-    case rt::prop::maximum: return std::int64_t{maximum_};
-    case rt::prop::minimum: return std::int64_t{minimum_};
-    default: return Unit::get(property);
+    case rt::prop::position:
+      return std::int64_t{position_};
+    case rt::prop::maximum:
+      return std::int64_t{maximum_};
+    case rt::prop::minimum:
+      return std::int64_t{minimum_};
+    default:
+      return Unit::get(property);
   }
 }
 
 void Slider::set(int property, const rt::Value& value) {
   switch (property) {
-    case rt::prop::position: position_ = std::clamp(static_cast<int>(rt::as_int(value)), minimum_, maximum_); break;
-    case rt::prop::maximum: maximum_ = static_cast<int>(rt::as_int(value)); break;
-    case rt::prop::minimum: minimum_ = static_cast<int>(rt::as_int(value)); break;
-    default: return Unit::set(property, value);
+    case rt::prop::position:
+      position_ = std::clamp(static_cast<int>(rt::as_int(value)), minimum_, maximum_);
+      break;
+    case rt::prop::maximum:
+      maximum_ = static_cast<int>(rt::as_int(value));
+      break;
+    case rt::prop::minimum:
+      minimum_ = static_cast<int>(rt::as_int(value));
+      break;
+    default:
+      return Unit::set(property, value);
   }
   if (maximum_ < minimum_) maximum_ = minimum_;
   position_ = std::clamp(position_, minimum_, maximum_);

@@ -18,19 +18,30 @@ Unit::Unit(KitWindow& window, int id, const rt::UnitRecord& record)
 
 rt::Value Unit::get(int property) const {
   switch (property) {
-    case rt::prop::left: return std::int64_t{rect_.left()};
-    case rt::prop::top: return std::int64_t{rect_.top()};
-    case rt::prop::visible: return std::int64_t{visible_flag_ ? 1 : 0};
-    default: return {};
+    case rt::prop::left:
+      return std::int64_t{rect_.left()};
+    case rt::prop::top:
+      return std::int64_t{rect_.top()};
+    case rt::prop::visible:
+      return std::int64_t{visible_flag_ ? 1 : 0};
+    default:
+      return {};
   }
 }
 
 void Unit::set(int property, const rt::Value& value) {
   switch (property) {
-    case rt::prop::left: moved_to(QRect(QPoint(static_cast<int>(rt::as_int(value)), rect_.top()), rect_.size())); break;
-    case rt::prop::top: moved_to(QRect(QPoint(rect_.left(), static_cast<int>(rt::as_int(value))), rect_.size())); break;
-    case rt::prop::visible: visible_flag_ = rt::as_int(value) != 0; break;
-    default: break;
+    case rt::prop::left:
+      moved_to(QRect(QPoint(static_cast<int>(rt::as_int(value)), rect_.top()), rect_.size()));
+      break;
+    case rt::prop::top:
+      moved_to(QRect(QPoint(rect_.left(), static_cast<int>(rt::as_int(value))), rect_.size()));
+      break;
+    case rt::prop::visible:
+      visible_flag_ = rt::as_int(value) != 0;
+      break;
+    default:
+      break;
   }
 }
 

@@ -88,16 +88,24 @@ std::int64_t store_file_bytes(const std::vector<Value>& args) {
 
 Value call_core_command(CoreCommand command, std::vector<Value> args) {
   switch (command) {
-    case CoreCommand::query_run_directory: return detail::state().run_directory;
-    case CoreCommand::current_local_time: return DateTime{platform::base::current_local_time()};
-    case CoreCommand::value_to_text: return value_to_text(arg(args, 0));
-    case CoreCommand::join_texts: return join_texts(args);
-    case CoreCommand::window_handle_of: return window_handle_of(arg(args, 0));
-    case CoreCommand::snapshot_window: return snapshot_window(args);
-    case CoreCommand::store_file_bytes: return store_file_bytes(args);
+    case CoreCommand::query_run_directory:
+      return detail::state().run_directory;
+    case CoreCommand::current_local_time:
+      return DateTime{platform::base::current_local_time()};
+    case CoreCommand::value_to_text:
+      return value_to_text(arg(args, 0));
+    case CoreCommand::join_texts:
+      return join_texts(args);
+    case CoreCommand::window_handle_of:
+      return window_handle_of(arg(args, 0));
+    case CoreCommand::snapshot_window:
+      return snapshot_window(args);
+    case CoreCommand::store_file_bytes:
+      return store_file_bytes(args);
     case CoreCommand::show_message_box: {
       const Value& title = arg(args, 2);
-      const Text t = std::holds_alternative<std::monostate>(title) ? platform::text::to_code_page("信息：") : as_text(title);
+      const Text t =
+          std::holds_alternative<std::monostate>(title) ? platform::text::to_code_page("信息：") : as_text(title);
       return std::int64_t{kit::show_message_box(as_text(arg(args, 0)), static_cast<int>(as_int(arg(args, 1))), t)};
     }
     case CoreCommand::load_file_bytes:

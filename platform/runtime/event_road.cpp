@@ -20,8 +20,7 @@ Handler event_dispatch(int window, int unit, int event) {
     if (unit < 0 || unit > static_cast<int>(w->record->units.size()))
       runtime_fatal_error(to_code_page("未找到引发事件的窗口组件"));
     const UnitRecord& r = w->record->units[static_cast<size_t>(unit - 1)];
-    if (r.kind == UnitKind::window)
-      runtime_fatal_error(to_code_page("引发事件的窗口组件无效"));
+    if (r.kind == UnitKind::window) runtime_fatal_error(to_code_page("引发事件的窗口组件无效"));
     bindings = r.bindings;
   }
   for (const Binding& b : bindings)

@@ -1,6 +1,8 @@
 // From the process start to its end: program loading, loading the start window, the message loop,
 // shutdown and the fatal error.
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFont>
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "kit/dialogs.h"
 #include "kit/notify.h"
@@ -120,11 +121,14 @@ void program_loader() {
 
 Value runtime_service(int number, Value argument) {
   switch (number) {
-    case 6: program_loader(); break;
+    case 6:
+      program_loader();
+      break;
     case 3:
       if (auto* r = std::get_if<Routine>(&argument)) add_exit_hook(*r);
       break;
-    default: break;
+    default:
+      break;
   }
   return {};
 }

@@ -29,7 +29,8 @@ void set_unit_property(UnitRef ref, int property, const Value& value) {
   if (!host) no_such_unit();
   // Only positions are limited; any other value goes on as it is, a picture's bytes uncopied.
   const bool position = property == prop::left || property == prop::top;
-  const Value limited = position ? Value{std::clamp<std::int64_t>(as_int(value), -kPositionLimit, kPositionLimit)} : Value{};
+  const Value limited =
+      position ? Value{std::clamp<std::int64_t>(as_int(value), -kPositionLimit, kPositionLimit)} : Value{};
   const Value& v = position ? limited : value;
   if (ref.unit == 0) return host->set(property, v);
   kit::Unit* u = host->unit(ref.unit);

@@ -15,7 +15,6 @@ namespace {
 using namespace card_tests;
 using testing_support::ProgramFixture;
 
-
 // The card's picture boxes, top layer first.
 constexpr std::string_view kCardBoxes[] = {"图片框ex4", "图片框ex3", "小店店主", "对钩", "图片框EX2", "图片框EX1"};
 constexpr std::string_view kCardLabels[] = {"标签EX10", "标签EX9", "标签EX8"};
@@ -130,7 +129,7 @@ TEST_F(CardScene, TextLinesLieOverTheBadgesSlidUnderThem) {
     int ink_tolerance, min_ink, min_badge;
   };
   const Case cases[] = {
-      {"对钩", {498, 533}, 20, QRect(231, 525, 48, 40), QColor(25, 25, 25), 35, 30, 200},       // the name
+      {"对钩", {498, 533}, 20, QRect(231, 525, 48, 40), QColor(25, 25, 25), 35, 30, 200},         // the name
       {"小店店主", {498, 597}, 30, QRect(173, 713, 84, 29), QColor(141, 135, 135), 12, 20, 500},  // Q + account
   };
   for (const Case& c : cases) {
@@ -197,8 +196,10 @@ TEST_F(CardScene, AvatarIsADiscOfTheBoxsWidthWhateverThePicturesShape) {
       for (int x = box.left(); x <= box.right(); ++x) {
         const double d = std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y());
         ::testing::AssertionResult ok = ::testing::AssertionSuccess();
-        if (d < 51.5) ok = colour_near(c.pixel(x, y), kRed, 2);
-        else if (d > 55.5) ok = colour_near(c.pixel(x, y), kWhite, 2);
+        if (d < 51.5)
+          ok = colour_near(c.pixel(x, y), kRed, 2);
+        else if (d > 55.5)
+          ok = colour_near(c.pixel(x, y), kWhite, 2);
         if (!ok && wrong++ == 0) first = "(" + std::to_string(x) + "," + std::to_string(y) + ") " + ok.message();
       }
     EXPECT_EQ(wrong, 0) << first;
@@ -285,8 +286,8 @@ TEST_F(CardScene, ModeOneStretchesAnyProportionsToTheWholeBox) {
     QSize size;
     const char* format;
   };
-  const Case cases[] = {{{20, 20}, "PNG"}, {{40, 400}, "PNG"}, {{400, 40}, "PNG"}, {{1000, 30}, "BMP"},
-                        {{600, 200}, "JPG"}};
+  const Case cases[] = {
+      {{20, 20}, "PNG"}, {{40, 400}, "PNG"}, {{400, 40}, "PNG"}, {{1000, 30}, "BMP"}, {{600, 200}, "JPG"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.size.width()) + "x" + std::to_string(c.size.height()) + " " + c.format);
     bare_card(kWhite);

@@ -19,7 +19,6 @@ inline const QColor kRed(220, 30, 30);
 inline const QColor kBlue(30, 40, 210);
 inline const QColor kWhite(255, 255, 255);
 
-
 // A picture's whole file, as a box's property 12 takes it ("PNG", "JPG", "BMP").
 rt::ByteSet encode_picture(const QImage& image, const char* format, int quality = -1);
 QImage solid(int width, int height, QColor colour);

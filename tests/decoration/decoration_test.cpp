@@ -41,7 +41,8 @@ const rt::WindowRecord kWrappedWindow = [] {
   w.bindings = kWrappedBindings;
   return w;
 }();
-const rt::ProgramImage kWrappedProgram = {.windows = std::span(&kWrappedWindow, 1), .start_window = layout::kMainWindow};
+const rt::ProgramImage kWrappedProgram = {.windows = std::span(&kWrappedWindow, 1),
+                                          .start_window = layout::kMainWindow};
 
 class FirstShowWatch : public QObject {
  public:

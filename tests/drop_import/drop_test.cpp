@@ -84,21 +84,36 @@ enum class Kind { text, files, link, html, unknown };
 
 void offer(QMimeData& data, Kind kind, const std::string& file) {
   switch (kind) {
-    case Kind::text: data.setText(QStringLiteral("一段文字")); break;
-    case Kind::files: data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))}); break;
-    case Kind::link: data.setUrls({QUrl(QStringLiteral("http://www.example.com/a.png"))}); break;
-    case Kind::html: data.setHtml(QStringLiteral("<b>粗体</b>")); break;
-    case Kind::unknown: data.setData(QStringLiteral("application/x-card-test"), "x"); break;
+    case Kind::text:
+      data.setText(QStringLiteral("一段文字"));
+      break;
+    case Kind::files:
+      data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+      break;
+    case Kind::link:
+      data.setUrls({QUrl(QStringLiteral("http://www.example.com/a.png"))});
+      break;
+    case Kind::html:
+      data.setHtml(QStringLiteral("<b>粗体</b>"));
+      break;
+    case Kind::unknown:
+      data.setData(QStringLiteral("application/x-card-test"), "x");
+      break;
   }
 }
 
 const char* kind_name(Kind k) {
   switch (k) {
-    case Kind::text: return "text";
-    case Kind::files: return "files";
-    case Kind::link: return "link";
-    case Kind::html: return "html";
-    case Kind::unknown: return "unknown";
+    case Kind::text:
+      return "text";
+    case Kind::files:
+      return "files";
+    case Kind::link:
+      return "link";
+    case Kind::html:
+      return "html";
+    case Kind::unknown:
+      return "unknown";
   }
   return "?";
 }
@@ -282,8 +297,8 @@ TEST(DragKinds, EachOfferedFormatIsTheKindItNames) {
   };
   const Case cases[] = {
       {"text/plain", [](QMimeData& d) { d.setText(QStringLiteral("x")); }, true, false, false, false},
-      {"file URL", [](QMimeData& d) { d.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a"))}); }, false, true,
-       false, false},
+      {"file URL", [](QMimeData& d) { d.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a"))}); }, false, true, false,
+       false},
       {"web URL", [](QMimeData& d) { d.setUrls({QUrl(QStringLiteral("https://example.com/"))}); }, false, false, true,
        false},
       {"file and web URL",
@@ -292,11 +307,9 @@ TEST(DragKinds, EachOfferedFormatIsTheKindItNames) {
        },
        false, true, true, false},
       {"text/html", [](QMimeData& d) { d.setHtml(QStringLiteral("<i>x</i>")); }, false, false, false, true},
-      {"browser link",
-       [](QMimeData& d) { d.setData(QStringLiteral("text/x-moz-url"), "https://example.com/\ntitle"); }, false,
-       false, true, false},
-      {"something else", [](QMimeData& d) { d.setData(QStringLiteral("image/png"), "x"); }, false, false, false,
-       false},
+      {"browser link", [](QMimeData& d) { d.setData(QStringLiteral("text/x-moz-url"), "https://example.com/\ntitle"); },
+       false, false, true, false},
+      {"something else", [](QMimeData& d) { d.setData(QStringLiteral("image/png"), "x"); }, false, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -138,7 +138,8 @@ TEST_F(ImportTest, DialogOffersTheOneFilterShowingItsDescriptionOnly) {
     d.reject();
   });
   ASSERT_EQ(filters.size(), 1);
-  EXPECT_TRUE(filters[0].startsWith(QString::fromUtf8(kFilterDescription) + QStringLiteral(" ("))) << filters[0].toStdString();
+  EXPECT_TRUE(filters[0].startsWith(QString::fromUtf8(kFilterDescription) + QStringLiteral(" (")))
+      << filters[0].toStdString();
   EXPECT_EQ(shown_entry.toStdString(), kFilterDescription);
 }
 

@@ -101,8 +101,9 @@ int main(int argc, char** argv) {
       std::ofstream log(argv[3], std::ios::app);
       log << line << "\n";
     }
-    const std::string answer = "HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
-                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    const std::string answer =
+        "HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n" + body;
     send_all(fd, answer);
     ::close(fd);
   }

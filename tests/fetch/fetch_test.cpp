@@ -101,8 +101,8 @@ TEST_F(FetchTest, RequestCarriesTheTypedAccountInTheServicesQuery) {
     if (c.through_line_edit) {
       QLineEdit* edit = account_box();
       ASSERT_NE(edit, nullptr);
-      edit->setText(QString::fromUtf8(reinterpret_cast<const char*>(c.typed.data()),
-                                      static_cast<qsizetype>(c.typed.size())));
+      edit->setText(
+          QString::fromUtf8(reinterpret_cast<const char*>(c.typed.data()), static_cast<qsizetype>(c.typed.size())));
     } else {
       rt::set_unit_property(layout::unit("编辑框EX4"), rt::prop::text,
                             c.typed.empty() ? rt::Value{} : rt::Value{rt::text(c.typed)});

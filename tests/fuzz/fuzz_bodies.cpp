@@ -94,13 +94,12 @@ void mark_at(int base, int value, int span) {
 int log2_bucket(int v) { return v <= 0 ? 0 : 1 + static_cast<int>(std::log2(static_cast<double>(v))); }
 
 void note_decoder_outcome(const rt::ByteSet& bytes, const QImage& own_size) {
-  QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
-                                            static_cast<qsizetype>(bytes.size()));
+  QByteArray data =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
-  static const char* const kFormats[] = {"jpeg", "png", "gif", "bmp", "ppm", "pgm",
-                                         "pbm",  "xpm", "xbm", "ico", "cur"};
+  static const char* const kFormats[] = {"jpeg", "png", "gif", "bmp", "ppm", "pgm", "pbm", "xpm", "xbm", "ico", "cur"};
   const QByteArray format = reader.format();
   int which = 11;
   for (int i = 0; i < 11; ++i)
@@ -148,8 +147,8 @@ bool read_unit(std::string_view& s, std::string_view unit) {
 
 // "Y年M月D日[H时[M分[S秒]]]" in GB18030 back into its numbers.
 bool parse_date_time(std::string_view s, Parts& p) {
-  if (!read_number(s, p.year) || !read_unit(s, "\xC4\xEA") || !read_number(s, p.month) ||
-      !read_unit(s, "\xD4\xC2") || !read_number(s, p.day) || !read_unit(s, "\xC8\xD5"))
+  if (!read_number(s, p.year) || !read_unit(s, "\xC4\xEA") || !read_number(s, p.month) || !read_unit(s, "\xD4\xC2") ||
+      !read_number(s, p.day) || !read_unit(s, "\xC8\xD5"))
     return false;
   if (s.empty()) return true;
   if (!read_number(s, p.hour) || !read_unit(s, "\xCA\xB1")) return false;
@@ -207,9 +206,9 @@ void mapped_date(std::uint64_t bits) {
   check_date_time(day, second, text);
   Parts p;
   check(parse_date_time(text, p), "date-time text reads back");
-  const double rebuilt = platform::base::ole_date_from_parts(
-      static_cast<int>(p.year), static_cast<int>(p.month), static_cast<int>(p.day), static_cast<int>(p.hour),
-      static_cast<int>(p.minute), static_cast<int>(p.second));
+  const double rebuilt = platform::base::ole_date_from_parts(static_cast<int>(p.year), static_cast<int>(p.month),
+                                                             static_cast<int>(p.day), static_cast<int>(p.hour),
+                                                             static_cast<int>(p.minute), static_cast<int>(p.second));
   check(rebuilt == value, "text rebuilds the same OLE date");
 }
 
@@ -264,10 +263,14 @@ QUrl url_of(std::string_view piece) {
   const auto rest = piece.substr(1);
   const QByteArray raw(rest.data(), static_cast<qsizetype>(rest.size()));
   switch (static_cast<unsigned char>(piece.front()) % 4) {
-    case 0: return QUrl::fromLocalFile(QString::fromUtf8(raw));
-    case 1: return QUrl(QString::fromUtf8(raw), QUrl::TolerantMode);
-    case 2: return QUrl::fromEncoded(raw, QUrl::TolerantMode);
-    default: return QUrl(QString::fromUtf8(raw), QUrl::StrictMode);
+    case 0:
+      return QUrl::fromLocalFile(QString::fromUtf8(raw));
+    case 1:
+      return QUrl(QString::fromUtf8(raw), QUrl::TolerantMode);
+    case 2:
+      return QUrl::fromEncoded(raw, QUrl::TolerantMode);
+    default:
+      return QUrl(QString::fromUtf8(raw), QUrl::StrictMode);
   }
 }
 
@@ -387,9 +390,9 @@ void ensure_gui_app() {
 void picture_bytes(const std::uint8_t* data, std::size_t size) {
   ensure_gui_app();
   const rt::ByteSet bytes(data, data + size);
-  one_box(bytes, QSize(480, 852), true, 0);                             // the background, 图片框EX1
-  one_box(bytes, QSize(107, 107), true, 107);                           // the round avatar, 图片框ex3
-  const QImage own_size = one_box(bytes, QSize(84, 29), false, 0);     // the badge, at its own size
+  one_box(bytes, QSize(480, 852), true, 0);                         // the background, 图片框EX1
+  one_box(bytes, QSize(107, 107), true, 107);                       // the round avatar, 图片框ex3
+  const QImage own_size = one_box(bytes, QSize(84, 29), false, 0);  // the badge, at its own size
   note_decoder_outcome(bytes, own_size);
 }
 

@@ -32,10 +32,9 @@ int main(int argc, char** argv) {
   // Sizes past the picture box's pixel cap, and under it but past Qt's allocation limit.
   for (const auto& [w, h] : {std::pair{50000, 50000}, std::pair{14000, 14000}})
     for (auto& s : fuzz::huge_pictures(w, h)) pictures.push_back(std::move(s));
-  const bool ok = write_all(root + "/picture_bytes", pictures) &&
-                  write_all(root + "/dropped_files", fuzz::dropped_files_seeds()) &&
-                  write_all(root + "/date_time", fuzz::date_time_seeds()) &&
-                  write_all(root + "/http_response", fuzz::http_seeds());
+  const bool ok =
+      write_all(root + "/picture_bytes", pictures) && write_all(root + "/dropped_files", fuzz::dropped_files_seeds()) &&
+      write_all(root + "/date_time", fuzz::date_time_seeds()) && write_all(root + "/http_response", fuzz::http_seeds());
   if (!ok) std::fprintf(stderr, "could not write the corpus under %s\n", argv[1]);
   return ok ? 0 : 1;
 }

@@ -112,8 +112,8 @@ QByteArray gif(int screen_w, int screen_h, int frame_w, int frame_h, int frames,
   const unsigned char table[12] = {0, 0, 0, 255, 0, 0, 0, 255, 0, 255, 255, 255};
   b.append(reinterpret_cast<const char*>(table), sizeof table);
   if (frames > 1) {
-    const unsigned char loop[] = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
-                                  0x03, 0x01, 0x00, 0x00, 0x00};
+    const unsigned char loop[] = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
+                                  'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
     b.append(reinterpret_cast<const char*>(loop), sizeof loop);
   }
   for (int f = 0; f < frames; ++f) {
@@ -215,11 +215,11 @@ std::vector<Sample> valid_pictures() {
   // The program's own writer, as a save makes it.
   {
     const QImage img = scene(5, 3, QImage::Format_RGB32);
-    const auto bytes = platform::base::encode_bmp24(reinterpret_cast<const std::uint32_t*>(img.constBits()),
-                                                    img.width(), img.height(),
-                                                    static_cast<std::size_t>(img.bytesPerLine() / 4));
-    out.emplace_back("saved24.bmp", QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<qsizetype>(bytes.size())));
+    const auto bytes =
+        platform::base::encode_bmp24(reinterpret_cast<const std::uint32_t*>(img.constBits()), img.width(), img.height(),
+                                     static_cast<std::size_t>(img.bytesPerLine() / 4));
+    out.emplace_back("saved24.bmp",
+                     QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
   }
   // Qt picks the decoder from the bytes, so the other formats it reads are reachable as well.
   out.emplace_back("valid.ppm", encoded(scene(6, 5, QImage::Format_RGB32), "ppm"));
@@ -236,7 +236,8 @@ std::vector<Sample> valid_pictures() {
 std::vector<Sample> huge_pictures(int width, int height) {
   const std::string tag = std::to_string(width) + "x" + std::to_string(height);
   std::vector<Sample> out;
-  out.emplace_back("huge_" + tag + ".png", png(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 6, 4));
+  out.emplace_back("huge_" + tag + ".png",
+                   png(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 6, 4));
   out.emplace_back("huge_gray_" + tag + ".png",
                    png(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 0, 4));
   out.emplace_back("huge_" + tag + ".jpg", jpeg_claiming(small_jpeg(), width, height));
@@ -252,8 +253,8 @@ std::vector<Sample> huge_pictures(int width, int height) {
   out.emplace_back("huge_rle8_" + tag + ".bmp", bmp(width, height, 8, 1, gray_palette, QByteArray("\x00\x01", 2)));
   const QByteArray size_text = QByteArray::number(width) + ' ' + QByteArray::number(height);
   out.emplace_back("huge_" + tag + ".ppm", "P6\n" + size_text + "\n255\n" + some_pixels);
-  out.emplace_back("huge_" + tag + ".xpm", "/* XPM */\nstatic char *x[] = {\n\"" + size_text +
-                                               " 1 1\",\n\"a c #FF0000\",\n\"aaaa\"};\n");
+  out.emplace_back("huge_" + tag + ".xpm",
+                   "/* XPM */\nstatic char *x[] = {\n\"" + size_text + " 1 1\",\n\"a c #FF0000\",\n\"aaaa\"};\n");
   const int w16 = std::min(width, 65535), h16 = std::min(height, 65535);
   out.emplace_back("huge_" + tag + ".gif", gif(w16, h16, w16, h16, 1, 64));
   // A small screen with a huge frame: the size a reader reports first is the screen's.
@@ -337,7 +338,8 @@ std::vector<Sample> http_seeds() {
       {"redirect_https", "HTTP/1.0 302 Found\r\nLocation: https://avatar.test/\r\n\r\n"},
       {"continue_then_ok", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"},
       {"not_found", "HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found"},
-      {"gzip_labelled", with_nul("HTTP/1.0 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 4\r\n\r\n\x1f\x8b\x08\x00")},
+      {"gzip_labelled",
+       with_nul("HTTP/1.0 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 4\r\n\r\n\x1f\x8b\x08\x00")},
       {"headers_only", "HTTP/1.0 204 No Content\r\n\r\n"},
       {"bare_lf", "HTTP/1.0 200 OK\nContent-Length: 2\n\nhi"},
       {"garbage", with_nul("\x00\xFF garbage, no status line\r\n\r\n")},

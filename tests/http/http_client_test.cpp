@@ -1,7 +1,4 @@
 #include "services/http/http_client.h"
-#include "services/http/http_client_testing.h"
-
-#include "loopback_server.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +7,9 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "loopback_server.h"
+#include "services/http/http_client_testing.h"
 
 namespace {
 
@@ -23,280 +23,265 @@ using test_support::response;
 const std::string kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 
 std::string avatar_url(const std::string& typed) {
-    return "http://q.qlogo.cn/headimg_dl?bs=qq&dst_uin=" + typed +
-           "&src_uin=example.com&fid=blog";
+  return "http://q.qlogo.cn/headimg_dl?bs=qq&dst_uin=" + typed + "&src_uin=example.com&fid=blog";
 }
 
 std::string text(const ByteSet& bytes) { return {bytes.begin(), bytes.end()}; }
 
 struct Head {
-    std::string request_line;
-    std::vector<std::string> headers;  // sorted
-    bool ends_with_blank_line = false;
-    std::string after_head;  // anything sent past the blank line
+  std::string request_line;
+  std::vector<std::string> headers;  // sorted
+  bool ends_with_blank_line = false;
+  std::string after_head;  // anything sent past the blank line
 };
 
 Head split_head(const std::string& raw) {
-    Head head;
-    const auto end = raw.find("\r\n\r\n");
-    head.ends_with_blank_line = end != std::string::npos;
-    const std::string lines = raw.substr(0, end);
-    if (head.ends_with_blank_line) {
-        head.after_head = raw.substr(end + 4);
+  Head head;
+  const auto end = raw.find("\r\n\r\n");
+  head.ends_with_blank_line = end != std::string::npos;
+  const std::string lines = raw.substr(0, end);
+  if (head.ends_with_blank_line) {
+    head.after_head = raw.substr(end + 4);
+  }
+  std::size_t start = 0;
+  bool first = true;
+  while (start <= lines.size()) {
+    auto stop = lines.find("\r\n", start);
+    if (stop == std::string::npos) {
+      stop = lines.size();
     }
-    std::size_t start = 0;
-    bool first = true;
-    while (start <= lines.size()) {
-        auto stop = lines.find("\r\n", start);
-        if (stop == std::string::npos) {
-            stop = lines.size();
-        }
-        std::string line = lines.substr(start, stop - start);
-        if (first) {
-            head.request_line = std::move(line);
-            first = false;
-        } else {
-            head.headers.push_back(std::move(line));
-        }
-        start = stop + 2;
+    std::string line = lines.substr(start, stop - start);
+    if (first) {
+      head.request_line = std::move(line);
+      first = false;
+    } else {
+      head.headers.push_back(std::move(line));
     }
-    std::sort(head.headers.begin(), head.headers.end());
-    return head;
+    start = stop + 2;
+  }
+  std::sort(head.headers.begin(), head.headers.end());
+  return head;
 }
 
 std::vector<std::string> expected_headers() {
-    std::vector<std::string> h{"Host: q.qlogo.cn", "User-Agent: " + kUserAgent, "Accept: */*"};
-    std::sort(h.begin(), h.end());
-    return h;
+  std::vector<std::string> h{"Host: q.qlogo.cn", "User-Agent: " + kUserAgent, "Accept: */*"};
+  std::sort(h.begin(), h.end());
+  return h;
 }
 
 Reply ok_reply(const std::string&) { return {response("200 OK", "avatar")}; }
 
 class HttpClientTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        platform::http::set_connect_override_for_tests({});
-        platform::http::set_timeouts_for_tests(2, 1);
-    }
-    void TearDown() override {
-        platform::http::set_connect_override_for_tests({});
-        platform::http::set_timeouts_for_tests(0, 0);
-    }
-    void route_to(const LoopbackServer& server) {
-        platform::http::set_connect_override_for_tests(server.host_port());
-    }
+ protected:
+  void SetUp() override {
+    platform::http::set_connect_override_for_tests({});
+    platform::http::set_timeouts_for_tests(2, 1);
+  }
+  void TearDown() override {
+    platform::http::set_connect_override_for_tests({});
+    platform::http::set_timeouts_for_tests(0, 0);
+  }
+  void route_to(const LoopbackServer& server) { platform::http::set_connect_override_for_tests(server.host_port()); }
 };
 
 TEST_F(HttpClientTest, SendsExactlyTheMinimalHttp10Request) {
-    LoopbackServer server(ok_reply);
-    route_to(server);
+  LoopbackServer server(ok_reply);
+  route_to(server);
 
-    EXPECT_EQ(text(http_get_bytes(avatar_url("12345"))), "avatar");
+  EXPECT_EQ(text(http_get_bytes(avatar_url("12345"))), "avatar");
 
-    const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 1U);
-    const Head head = split_head(requests[0]);
-    EXPECT_EQ(head.request_line,
-              "GET /headimg_dl?bs=qq&dst_uin=12345&src_uin=example.com&fid=blog HTTP/1.0");
-    EXPECT_EQ(head.headers, expected_headers());  // one Accept; no Referer, Cookie, Expect...
-    EXPECT_TRUE(head.ends_with_blank_line);
-    EXPECT_EQ(head.after_head, "");
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1U);
+  const Head head = split_head(requests[0]);
+  EXPECT_EQ(head.request_line, "GET /headimg_dl?bs=qq&dst_uin=12345&src_uin=example.com&fid=blog HTTP/1.0");
+  EXPECT_EQ(head.headers, expected_headers());  // one Accept; no Referer, Cookie, Expect...
+  EXPECT_TRUE(head.ends_with_blank_line);
+  EXPECT_EQ(head.after_head, "");
 }
 
 struct WireCase {
-    const char* name;
-    std::string url;
-    std::string target;
+  const char* name;
+  std::string url;
+  std::string target;
 };
 
 TEST_F(HttpClientTest, RequestTargetCarriesTheUrlBytesSafely) {
-    const std::string tail = "&src_uin=example.com&fid=blog";
-    const std::vector<WireCase> cases = {
-        {"digits", avatar_url("10001"), "/headimg_dl?bs=qq&dst_uin=10001" + tail},
-        {"empty typed text", avatar_url(""), "/headimg_dl?bs=qq&dst_uin=" + tail},
-        {"fragment cut", avatar_url("12#34"), "/headimg_dl?bs=qq&dst_uin=12"},
-        {"gb18030 bytes", avatar_url("\xCE\xD2\xCA\xC7"),
-         "/headimg_dl?bs=qq&dst_uin=%CE%D2%CA%C7" + tail},
-        {"space", avatar_url("1 2"), "/headimg_dl?bs=qq&dst_uin=1%202" + tail},
-        {"header injection", avatar_url("1\r\nX-Injected: 1"),
-         "/headimg_dl?bs=qq&dst_uin=1%0D%0AX-Injected:%201" + tail},
-        {"tab and del", avatar_url("1\t\x7F"), "/headimg_dl?bs=qq&dst_uin=1%09%7F" + tail},
-        {"extra query key", avatar_url("1&a=b"), "/headimg_dl?bs=qq&dst_uin=1&a=b" + tail},
-        {"percent kept", avatar_url("%41%zz%"), "/headimg_dl?bs=qq&dst_uin=%41%zz%" + tail},
-        {"printable oddities", avatar_url("|{}^`\\\"<>'[]"),
-         "/headimg_dl?bs=qq&dst_uin=|{}^`\\\"<>'[]" + tail},
-        {"dot segments", "http://q.qlogo.cn/a/../b/./headimg_dl?x=1", "/a/../b/./headimg_dl?x=1"},
-    };
+  const std::string tail = "&src_uin=example.com&fid=blog";
+  const std::vector<WireCase> cases = {
+      {"digits", avatar_url("10001"), "/headimg_dl?bs=qq&dst_uin=10001" + tail},
+      {"empty typed text", avatar_url(""), "/headimg_dl?bs=qq&dst_uin=" + tail},
+      {"fragment cut", avatar_url("12#34"), "/headimg_dl?bs=qq&dst_uin=12"},
+      {"gb18030 bytes", avatar_url("\xCE\xD2\xCA\xC7"), "/headimg_dl?bs=qq&dst_uin=%CE%D2%CA%C7" + tail},
+      {"space", avatar_url("1 2"), "/headimg_dl?bs=qq&dst_uin=1%202" + tail},
+      {"header injection", avatar_url("1\r\nX-Injected: 1"), "/headimg_dl?bs=qq&dst_uin=1%0D%0AX-Injected:%201" + tail},
+      {"tab and del", avatar_url("1\t\x7F"), "/headimg_dl?bs=qq&dst_uin=1%09%7F" + tail},
+      {"extra query key", avatar_url("1&a=b"), "/headimg_dl?bs=qq&dst_uin=1&a=b" + tail},
+      {"percent kept", avatar_url("%41%zz%"), "/headimg_dl?bs=qq&dst_uin=%41%zz%" + tail},
+      {"printable oddities", avatar_url("|{}^`\\\"<>'[]"), "/headimg_dl?bs=qq&dst_uin=|{}^`\\\"<>'[]" + tail},
+      {"dot segments", "http://q.qlogo.cn/a/../b/./headimg_dl?x=1", "/a/../b/./headimg_dl?x=1"},
+  };
 
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        LoopbackServer server(ok_reply);
-        route_to(server);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server(ok_reply);
+    route_to(server);
 
-        EXPECT_EQ(text(http_get_bytes(c.url)), "avatar");
+    EXPECT_EQ(text(http_get_bytes(c.url)), "avatar");
 
-        const auto requests = server.requests();
-        ASSERT_EQ(requests.size(), 1U);
-        const Head head = split_head(requests[0]);
-        EXPECT_EQ(head.request_line, "GET " + c.target + " HTTP/1.0");
-        EXPECT_EQ(head.headers, expected_headers());
-        EXPECT_EQ(head.after_head, "");
-    }
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 1U);
+    const Head head = split_head(requests[0]);
+    EXPECT_EQ(head.request_line, "GET " + c.target + " HTTP/1.0");
+    EXPECT_EQ(head.headers, expected_headers());
+    EXPECT_EQ(head.after_head, "");
+  }
 }
 
 TEST_F(HttpClientTest, TwoFetchesSendTheSameRequest) {
-    LoopbackServer server(ok_reply);
-    route_to(server);
+  LoopbackServer server(ok_reply);
+  route_to(server);
 
-    http_get_bytes(avatar_url("1"));
-    http_get_bytes(avatar_url("1"));
+  http_get_bytes(avatar_url("1"));
+  http_get_bytes(avatar_url("1"));
 
-    const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 2U);
-    EXPECT_EQ(requests[0], requests[1]);
-    EXPECT_NE(requests[1].find("\r\nUser-Agent: " + kUserAgent + "\r\n"), std::string::npos);
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2U);
+  EXPECT_EQ(requests[0], requests[1]);
+  EXPECT_NE(requests[1].find("\r\nUser-Agent: " + kUserAgent + "\r\n"), std::string::npos);
 }
 
 struct ReplyCase {
-    const char* name;
-    test_support::Handler handler;
-    std::string body;
+  const char* name;
+  test_support::Handler handler;
+  std::string body;
 };
 
 TEST_F(HttpClientTest, ReturnsTheFinalBodyWhateverTheStatus) {
-    const std::string binary("\x89PNG\r\n\x1A\n\x00\xFF", 10);
-    const std::string html = "<html><body>404 Not Found</body></html>";
-    const std::vector<ReplyCase> cases = {
-        {"binary 200", [&](const std::string&) { return Reply{response("200 OK", binary)}; },
-         binary},
-        {"404 html", [&](const std::string&) { return Reply{response("404 Not Found", html)}; },
-         html},
-        {"body ended by close",
-         [](const std::string&) { return Reply{"HTTP/1.0 200 OK\r\n\r\nno length"}; },
-         "no length"},
-        {"redirect followed",
-         [](const std::string& target) {
-             if (target == "/final") {
-                 return Reply{response("200 OK", "final body")};
-             }
-             return Reply{response("302 Found", "moved body", "Location: /final\r\n")};
-         },
-         "final body"},
-        {"dropped mid-body",
-         [](const std::string&) {
-             return Reply{"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\npartial"};
-         },
-         "partial"},
-    };
+  const std::string binary("\x89PNG\r\n\x1A\n\x00\xFF", 10);
+  const std::string html = "<html><body>404 Not Found</body></html>";
+  const std::vector<ReplyCase> cases = {
+      {"binary 200", [&](const std::string&) { return Reply{response("200 OK", binary)}; }, binary},
+      {"404 html", [&](const std::string&) { return Reply{response("404 Not Found", html)}; }, html},
+      {"body ended by close", [](const std::string&) { return Reply{"HTTP/1.0 200 OK\r\n\r\nno length"}; },
+       "no length"},
+      {"redirect followed",
+       [](const std::string& target) {
+         if (target == "/final") {
+           return Reply{response("200 OK", "final body")};
+         }
+         return Reply{response("302 Found", "moved body", "Location: /final\r\n")};
+       },
+       "final body"},
+      {"dropped mid-body",
+       [](const std::string&) { return Reply{"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\npartial"}; }, "partial"},
+  };
 
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        LoopbackServer server(c.handler);
-        route_to(server);
-        EXPECT_EQ(text(http_get_bytes(avatar_url("1"))), c.body);
-    }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server(c.handler);
+    route_to(server);
+    EXPECT_EQ(text(http_get_bytes(avatar_url("1"))), c.body);
+  }
 }
 
 TEST_F(HttpClientTest, RedirectKeepsTheRequestShape) {
-    LoopbackServer server([](const std::string& target) {
-        if (target == "/final") {
-            return Reply{response("200 OK", "final body")};
-        }
-        return Reply{response("302 Found", "", "Location: /final\r\n")};
-    });
-    route_to(server);
+  LoopbackServer server([](const std::string& target) {
+    if (target == "/final") {
+      return Reply{response("200 OK", "final body")};
+    }
+    return Reply{response("302 Found", "", "Location: /final\r\n")};
+  });
+  route_to(server);
 
-    http_get_bytes(avatar_url("1"));
+  http_get_bytes(avatar_url("1"));
 
-    const auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 2U);
-    const Head head = split_head(requests[1]);
-    EXPECT_EQ(head.request_line, "GET /final HTTP/1.0");
-    EXPECT_EQ(head.headers, expected_headers());  // still no Referer
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2U);
+  const Head head = split_head(requests[1]);
+  EXPECT_EQ(head.request_line, "GET /final HTTP/1.0");
+  EXPECT_EQ(head.headers, expected_headers());  // still no Referer
 }
 
 TEST_F(HttpClientTest, EmptyUrlSendsNothing) {
-    LoopbackServer server(ok_reply);
-    route_to(server);
-    EXPECT_TRUE(http_get_bytes("").empty());
-    EXPECT_TRUE(server.requests().empty());
+  LoopbackServer server(ok_reply);
+  route_to(server);
+  EXPECT_TRUE(http_get_bytes("").empty());
+  EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(HttpClientTest, RefusedConnectionGivesEmpty) {
-    platform::http::set_connect_override_for_tests("127.0.0.1:" +
-                                                   std::to_string(test_support::closed_port()));
-    EXPECT_TRUE(http_get_bytes(avatar_url("1")).empty());
+  platform::http::set_connect_override_for_tests("127.0.0.1:" + std::to_string(test_support::closed_port()));
+  EXPECT_TRUE(http_get_bytes(avatar_url("1")).empty());
 }
 
 TEST_F(HttpClientTest, SilentServerGivesEmptyAfterTheStallTimeout) {
-    LoopbackServer server([](const std::string&) { return Reply{{}, true}; });
-    route_to(server);
+  LoopbackServer server([](const std::string&) { return Reply{{}, true}; });
+  route_to(server);
 
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(http_get_bytes(avatar_url("1")).empty());
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(elapsed, std::chrono::milliseconds(900));
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
-    EXPECT_EQ(server.requests().size(), 1U);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(http_get_bytes(avatar_url("1")).empty());
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(elapsed, std::chrono::milliseconds(900));
+  EXPECT_LT(elapsed, std::chrono::seconds(5));
+  EXPECT_EQ(server.requests().size(), 1U);
 }
 
 TEST_F(HttpClientTest, EndlessRedirectsEndEmpty) {
-    LoopbackServer server([](const std::string& target) {
-        return Reply{response("302 Found", "loop body", "Location: " + target + "x\r\n")};
-    });
-    route_to(server);
+  LoopbackServer server([](const std::string& target) {
+    return Reply{response("302 Found", "loop body", "Location: " + target + "x\r\n")};
+  });
+  route_to(server);
 
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(http_get_bytes(avatar_url("1")).empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    const auto count = server.requests().size();
-    EXPECT_GT(count, 2U);
-    EXPECT_LE(count, 11U);  // the first request and at most ten redirects
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(http_get_bytes(avatar_url("1")).empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  const auto count = server.requests().size();
+  EXPECT_GT(count, 2U);
+  EXPECT_LE(count, 11U);  // the first request and at most ten redirects
 }
 
 TEST_F(HttpClientTest, HonoursTheHttpProxyVariable) {
-    LoopbackServer proxy(ok_reply);
-    // No connect override: the proxy variable alone must bring the request to
-    // the loopback proxy. The URL itself names a loopback port nobody listens
-    // on, so ignoring the proxy cannot reach anything beyond this machine.
-    ::unsetenv("no_proxy");
-    ::unsetenv("NO_PROXY");
-    ::setenv("http_proxy", ("http://" + proxy.host_port()).c_str(), 1);
-    const std::string url =
-        "http://127.0.0.1:" + std::to_string(test_support::closed_port()) + "/headimg_dl?x=1";
+  LoopbackServer proxy(ok_reply);
+  // No connect override: the proxy variable alone must bring the request to
+  // the loopback proxy. The URL itself names a loopback port nobody listens
+  // on, so ignoring the proxy cannot reach anything beyond this machine.
+  ::unsetenv("no_proxy");
+  ::unsetenv("NO_PROXY");
+  ::setenv("http_proxy", ("http://" + proxy.host_port()).c_str(), 1);
+  const std::string url = "http://127.0.0.1:" + std::to_string(test_support::closed_port()) + "/headimg_dl?x=1";
 
-    const ByteSet body = http_get_bytes(url);
-    ::unsetenv("http_proxy");
+  const ByteSet body = http_get_bytes(url);
+  ::unsetenv("http_proxy");
 
-    EXPECT_EQ(text(body), "avatar");
-    const auto requests = proxy.requests();
-    ASSERT_EQ(requests.size(), 1U);
-    const Head head = split_head(requests[0]);
-    EXPECT_EQ(head.request_line, "GET " + url + " HTTP/1.0");
-    std::vector<std::string> headers{"Host: " + url.substr(7, url.find('/', 7) - 7),
-                                     "User-Agent: " + kUserAgent, "Accept: */*"};
-    std::sort(headers.begin(), headers.end());
-    EXPECT_EQ(head.headers, headers);  // no Proxy-Connection either
+  EXPECT_EQ(text(body), "avatar");
+  const auto requests = proxy.requests();
+  ASSERT_EQ(requests.size(), 1U);
+  const Head head = split_head(requests[0]);
+  EXPECT_EQ(head.request_line, "GET " + url + " HTTP/1.0");
+  std::vector<std::string> headers{"Host: " + url.substr(7, url.find('/', 7) - 7), "User-Agent: " + kUserAgent,
+                                   "Accept: */*"};
+  std::sort(headers.begin(), headers.end());
+  EXPECT_EQ(head.headers, headers);  // no Proxy-Connection either
 }
 
 TEST(EncodeUnsafeUrlBytes, EncodesOnlyWhatCannotStandRaw) {
-    const struct {
-        std::string in;
-        std::string out;
-    } cases[] = {
-        {"", ""},
-        {"http://q.qlogo.cn/a?b=c&d=e#f", "http://q.qlogo.cn/a?b=c&d=e#f"},
-        {"%41%zz%", "%41%zz%"},
-        {" ", "%20"},
-        {"\r\n", "%0D%0A"},
-        {std::string("\x00\x01\x1F", 3), "%00%01%1F"},
-        {"!~\x7F", "!~%7F"},
-        {"\x80\xCE\xD2\xFF", "%80%CE%D2%FF"},
-        {"|{}^`\\\"<>'[]", "|{}^`\\\"<>'[]"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(encode_unsafe_url_bytes(c.in), c.out) << "input: " << c.in;
-    }
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"", ""},
+      {"http://q.qlogo.cn/a?b=c&d=e#f", "http://q.qlogo.cn/a?b=c&d=e#f"},
+      {"%41%zz%", "%41%zz%"},
+      {" ", "%20"},
+      {"\r\n", "%0D%0A"},
+      {std::string("\x00\x01\x1F", 3), "%00%01%1F"},
+      {"!~\x7F", "!~%7F"},
+      {"\x80\xCE\xD2\xFF", "%80%CE%D2%FF"},
+      {"|{}^`\\\"<>'[]", "|{}^`\\\"<>'[]"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(encode_unsafe_url_bytes(c.in), c.out) << "input: " << c.in;
+  }
 }
 
 }  // namespace

@@ -55,11 +55,21 @@ class PanelClick : public CountingFixture, public testing::WithParamInterface<Cl
 TEST_P(PanelClick, ClicksOnlyWhenPressAndReleaseMeetOnOneButton) {
   for (const Step& s : GetParam().steps) {
     switch (s.act) {
-      case Act::press: press(s.at.x(), s.at.y()); break;
-      case Act::release: release(s.at.x(), s.at.y()); break;
-      case Act::move_held: move_mouse(s.at.x(), s.at.y(), true); break;
-      case Act::move_free: move_mouse(s.at.x(), s.at.y(), false); break;
-      case Act::double_click: double_click(s.at.x(), s.at.y()); break;
+      case Act::press:
+        press(s.at.x(), s.at.y());
+        break;
+      case Act::release:
+        release(s.at.x(), s.at.y());
+        break;
+      case Act::move_held:
+        move_mouse(s.at.x(), s.at.y(), true);
+        break;
+      case Act::move_free:
+        move_mouse(s.at.x(), s.at.y(), false);
+        break;
+      case Act::double_click:
+        double_click(s.at.x(), s.at.y());
+        break;
     }
   }
   std::array<int, panel::kCounters> expected{};
@@ -117,10 +127,17 @@ TEST(PanelHitTest, FindsTheTopmostUnitThatTakesPresses) {
     int expected;
   };
   const Case cases[] = {
-      {{shown_a, shown_b}, {6, 6}, 0},    {{shown_b, shown_a}, {6, 6}, 0},   {{shown_a, shown_b}, {12, 12}, 1},
-      {{hidden_all, shown_b}, {6, 6}, 1}, {{passing_all, shown_b}, {6, 6}, 1}, {{passing_all}, {1, 1}, -1},
-      {{hidden_all}, {1, 1}, -1},         {{shown_a}, {9, 9}, 0},             {{shown_a}, {10, 10}, -1},
-      {{shown_a}, {-1, 0}, -1},           {{}, {0, 0}, -1},
+      {{shown_a, shown_b}, {6, 6}, 0},
+      {{shown_b, shown_a}, {6, 6}, 0},
+      {{shown_a, shown_b}, {12, 12}, 1},
+      {{hidden_all, shown_b}, {6, 6}, 1},
+      {{passing_all, shown_b}, {6, 6}, 1},
+      {{passing_all}, {1, 1}, -1},
+      {{hidden_all}, {1, 1}, -1},
+      {{shown_a}, {9, 9}, 0},
+      {{shown_a}, {10, 10}, -1},
+      {{shown_a}, {-1, 0}, -1},
+      {{}, {0, 0}, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "at " << c.at.x() << "," << c.at.y() << " of " << c.entries.size());

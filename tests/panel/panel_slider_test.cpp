@@ -39,22 +39,40 @@ struct SliderCase {
 };
 
 const SliderCase kCases[] = {
-    {"LeftArrowAtMinimumChangesNothing", kTick,
+    {"LeftArrowAtMinimumChangesNothing",
+     kTick,
      {{Act::press, kTrackFarLeft}, {Act::release, kTrackFarLeft}, {Act::press, kLeftArrow}, {Act::release, kLeftArrow}},
-     -120, 1},
-    {"RightArrowAtMaximumChangesNothing", kTick,
-     {{Act::press, kTrackFarRight}, {Act::release, kTrackFarRight}, {Act::press, kRightArrow}, {Act::release, kRightArrow}},
-     120, 1},
-    {"RightArrowFrom118StopsAt120", kTick, {{Act::set_position, 118}, {Act::press, kRightArrow}, {Act::release, kRightArrow}},
-     120, 1},
-    {"ArrowsStepByFive", kShop,
+     -120,
+     1},
+    {"RightArrowAtMaximumChangesNothing",
+     kTick,
+     {{Act::press, kTrackFarRight},
+      {Act::release, kTrackFarRight},
+      {Act::press, kRightArrow},
+      {Act::release, kRightArrow}},
+     120,
+     1},
+    {"RightArrowFrom118StopsAt120",
+     kTick,
+     {{Act::set_position, 118}, {Act::press, kRightArrow}, {Act::release, kRightArrow}},
+     120,
+     1},
+    {"ArrowsStepByFive",
+     kShop,
      {{Act::press, kLeftArrow}, {Act::release, kLeftArrow}, {Act::press, kLeftArrow}, {Act::press, kRightArrow}},
-     -5, 3},
+     -5,
+     3},
     // The thumb at 120 spans x 150..165: pressing it takes the focus without a change.
-    {"WheelNotchAwayFromTheUserAt120", kTick,
-     {{Act::set_position, 120}, {Act::press, 158}, {Act::release, 158}, {Act::wheel, -1}}, 100, 1},
-    {"WheelNotchesTowardsTheUser", kShop,
-     {{Act::press, 110}, {Act::release, 110}, {Act::wheel, 1}, {Act::wheel, 2}, {Act::wheel, 1}}, 80, 3},
+    {"WheelNotchAwayFromTheUserAt120",
+     kTick,
+     {{Act::set_position, 120}, {Act::press, 158}, {Act::release, 158}, {Act::wheel, -1}},
+     100,
+     1},
+    {"WheelNotchesTowardsTheUser",
+     kShop,
+     {{Act::press, 110}, {Act::release, 110}, {Act::wheel, 1}, {Act::wheel, 2}, {Act::wheel, 1}},
+     80,
+     3},
     {"WheelWithoutFocusDoesNothing", kTick, {{Act::wheel, -1}, {Act::wheel, 1}}, 0, 0},
     {"TrackFarLeftGivesMinimum", kShop, {{Act::press, kTrackFarLeft}, {Act::release, kTrackFarLeft}}, -150, 1},
     {"ThumbPressAndStillDragChangeNothing", kTick, {{Act::press, 95}, {Act::drag, 95}, {Act::release, 95}}, 0, 0},
@@ -77,11 +95,21 @@ class PanelSlider : public CountingFixture, public testing::WithParamInterface<S
     const int before = position(s);
     const int events_before = counts()[s.counter];
     switch (st.act) {
-      case Act::press: press(origin.x() + st.value, origin.y() + kMiddleY); break;
-      case Act::release: release(origin.x() + st.value, origin.y() + kMiddleY); break;
-      case Act::drag: move_mouse(origin.x() + st.value, origin.y() + kMiddleY, true); break;
-      case Act::wheel: wheel(st.value); break;
-      case Act::set_position: rt::set_unit_property(unit(s.name), rt::prop::position, std::int64_t{st.value}); break;
+      case Act::press:
+        press(origin.x() + st.value, origin.y() + kMiddleY);
+        break;
+      case Act::release:
+        release(origin.x() + st.value, origin.y() + kMiddleY);
+        break;
+      case Act::drag:
+        move_mouse(origin.x() + st.value, origin.y() + kMiddleY, true);
+        break;
+      case Act::wheel:
+        wheel(st.value);
+        break;
+      case Act::set_position:
+        rt::set_unit_property(unit(s.name), rt::prop::position, std::int64_t{st.value});
+        break;
     }
     const int after = position(s);
     const bool changed_by_input = st.act != Act::set_position && after != before;

@@ -131,7 +131,10 @@ TEST(RuntimeRoad, AnEventWithoutBindingIsDroppedAndABoundOneRunsItsHandler) {
     bool runs;
   };
   const Case cases[] = {
-      {kSlider, rt::event::change, false}, {kEdit, 0, false}, {kButton, 5, false}, {kButton, rt::event::click, true},
+      {kSlider, rt::event::change, false},
+      {kEdit, 0, false},
+      {kButton, 5, false},
+      {kButton, rt::event::click, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "unit " << c.unit << " event " << c.event);
@@ -214,10 +217,14 @@ const FatalCase kFatalCases[] = {
     {"RaisingFromAMissingUnit", true, [] { rt::raise_event_for_tests(kWin, 99, 0); }, u8"未找到引发事件的窗口组件"},
     {"LoadingAWindowNotInTheTable", false, [] { rt::load_start_window(2); }, u8"载入启动窗口失败"},
     {"HandleOfAUnitNotLoaded", false,
-     [] { rt::call_core_command(rt::CoreCommand::window_handle_of, {rt::UnitRef{kWin, kButton}}); },
+     [] {
+       rt::call_core_command(rt::CoreCommand::window_handle_of, {rt::UnitRef{kWin, kButton}});
+     },
      u8"指定窗口或窗口组件不存在或尚未载入"},
     {"HandleOfAUnitNotInTheWindow", true,
-     [] { rt::call_core_command(rt::CoreCommand::window_handle_of, {rt::UnitRef{kWin, 99}}); },
+     [] {
+       rt::call_core_command(rt::CoreCommand::window_handle_of, {rt::UnitRef{kWin, 99}});
+     },
      u8"指定窗口或窗口组件不存在或尚未载入"},
 };
 

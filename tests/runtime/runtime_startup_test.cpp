@@ -76,7 +76,8 @@ TEST(RuntimeStartup, ClosingTheWindowEndsTheRunWithZeroAfterTheExitHookRanOnce) 
 }
 
 TEST(RuntimeStartup, AFatalErrorInTheLoopEndsTheRunWith255AndNoExitHook) {
-  EXPECT_EXIT(run(Ending::dispatch_to_missing_window), testing::ExitedWithCode(255), "created\n(.|\n)*box: 运行时出错!\n\n错误信息：未找到引发事件的窗口\n\n$");
+  EXPECT_EXIT(run(Ending::dispatch_to_missing_window), testing::ExitedWithCode(255),
+              "created\n(.|\n)*box: 运行时出错!\n\n错误信息：未找到引发事件的窗口\n\n$");
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ struct Message {
 // A 24-bit BMP read back independently: bottom-up rows of blue, green, red.
 QImage decode_bmp24(const rt::ByteSet& b) {
   auto u32 = [&](size_t at) {
-    return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24);
+    return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                                      static_cast<std::uint32_t>(b[at + 3]) << 24);
   };
   if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return {};
   const auto offset = u32(10), width = u32(18), height = u32(22);
@@ -146,7 +147,8 @@ TEST_F(SaveTest, FullDiskLeavesNoFileBehind) {
   // with EFBIG instead of killing the process.
   rlimit old_limit{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  struct sigaction ignore {}, old_action {};
+  struct sigaction ignore {
+  }, old_action{};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old_action), 0);
   rlimit small = old_limit;

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -24,110 +24,108 @@ constexpr std::size_t kMaxTempStem = 200;
 
 // Closes on scope exit unless released.
 class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) {
+      ::close(fd_);
     }
-    void reset(int fd = -1) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = fd;
-    }
+    fd_ = fd;
+  }
 
-private:
-    int fd_;
+ private:
+  int fd_;
 };
 
 std::uint64_t mix(std::uint64_t x) {
-    // splitmix64 finaliser: spreads pid, clock and counter over all bits.
-    x += 0x9E3779B97F4A7C15ULL;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-    return x ^ (x >> 31);
+  // splitmix64 finaliser: spreads pid, clock and counter over all bits.
+  x += 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
 }
 
 std::string random_suffix() {
-    static std::atomic<std::uint64_t> counter{0};
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    std::uint64_t bits = mix(static_cast<std::uint64_t>(std::chrono::nanoseconds(now).count()) ^
-                             (static_cast<std::uint64_t>(::getpid()) << 40) ^
-                             mix(counter.fetch_add(1, std::memory_order_relaxed)));
-    static constexpr char kAlphabet[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string out(6, 'x');
-    for (char& c : out) {
-        c = kAlphabet[bits % (sizeof(kAlphabet) - 1)];
-        bits /= sizeof(kAlphabet) - 1;
-    }
-    return out;
+  static std::atomic<std::uint64_t> counter{0};
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  std::uint64_t bits =
+      mix(static_cast<std::uint64_t>(std::chrono::nanoseconds(now).count()) ^
+          (static_cast<std::uint64_t>(::getpid()) << 40) ^ mix(counter.fetch_add(1, std::memory_order_relaxed)));
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string out(6, 'x');
+  for (char& c : out) {
+    c = kAlphabet[bits % (sizeof(kAlphabet) - 1)];
+    bits /= sizeof(kAlphabet) - 1;
+  }
+  return out;
 }
 
 // Creates the hidden temporary file next to the target; the mode leaves the
 // final permissions to the umask like any ordinary new file.
 int create_temp(int dir_fd, const std::string& name, std::string& temp_name) {
-    // Built with append: GCC 12 misreports operator+ on a prefix here (-Wrestrict).
-    std::string stem(1, '.');
-    stem.append(name, 0, kMaxTempStem);
-    stem.push_back('.');
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_name = stem + random_suffix();
-        const int fd = ::openat(dir_fd, temp_name.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
+  // Built with append: GCC 12 misreports operator+ on a prefix here (-Wrestrict).
+  std::string stem(1, '.');
+  stem.append(name, 0, kMaxTempStem);
+  stem.push_back('.');
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp_name = stem + random_suffix();
+    const int fd = ::openat(dir_fd, temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) {
+      return fd;
     }
-    errno = EEXIST;
-    return -1;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 bool write_all(int fd, std::span<const std::uint8_t> bytes) {
-    const std::uint8_t* at = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, at, left);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        at += n;
-        left -= static_cast<std::size_t>(n);
+  const std::uint8_t* at = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, at, left);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
     }
-    return true;
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    at += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 // "card.bmp" -> "card (2).bmp"; a name without extension, or a hidden name
 // whose only dot is the leading one, gets the number at the end.
 std::string numbered_name(const std::string& name, int number) {
-    const std::string tag = " (" + std::to_string(number) + ")";
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) {
-        return name + tag;
-    }
-    return name.substr(0, dot) + tag + name.substr(dot);
+  const std::string tag = " (" + std::to_string(number) + ")";
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) {
+    return name + tag;
+  }
+  return name.substr(0, dot) + tag + name.substr(dot);
 }
 
 bool link_unsupported(int error) {
-    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EXDEV ||
-           error == ENOSYS || error == EMLINK;
+  return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EXDEV || error == ENOSYS ||
+         error == EMLINK;
 }
 
 bool rename_unsupported(int error) {
-    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+  return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
 enum class Naming { link, rename_noreplace, placeholder };
@@ -137,194 +135,188 @@ enum class Placed { done, taken, failed };
 // Gives the finished temporary file the name `target` if that name is free.
 // Every way used here fails instead of replacing a file someone else made.
 // `naming` steps down when the file system lacks the current way.
-Placed place(int dir_fd, const std::string& temp_name, const std::string& target,
-             Naming& naming, bool& temp_gone, int& error) {
-    if (naming == Naming::link) {
-        if (::linkat(dir_fd, temp_name.c_str(), dir_fd, target.c_str(), 0) == 0) {
-            return Placed::done;
-        }
-        error = errno;
-        if (error == EEXIST) {
-            return Placed::taken;
-        }
-        if (!link_unsupported(error)) {
-            return Placed::failed;
-        }
-        naming = Naming::rename_noreplace;
+Placed place(int dir_fd, const std::string& temp_name, const std::string& target, Naming& naming, bool& temp_gone,
+             int& error) {
+  if (naming == Naming::link) {
+    if (::linkat(dir_fd, temp_name.c_str(), dir_fd, target.c_str(), 0) == 0) {
+      return Placed::done;
     }
-    if (naming == Naming::rename_noreplace) {
-        if (::renameat2(dir_fd, temp_name.c_str(), dir_fd, target.c_str(), RENAME_NOREPLACE) == 0) {
-            temp_gone = true;
-            return Placed::done;
-        }
-        error = errno;
-        if (error == EEXIST) {
-            return Placed::taken;
-        }
-        if (!rename_unsupported(error)) {
-            return Placed::failed;
-        }
-        naming = Naming::placeholder;
+    error = errno;
+    if (error == EEXIST) {
+      return Placed::taken;
     }
-    // Last resort: claim the name with an exclusive create, then move the
-    // content over our own empty placeholder.
-    const int fd = ::openat(dir_fd, target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = errno;
-        return error == EEXIST ? Placed::taken : Placed::failed;
+    if (!link_unsupported(error)) {
+      return Placed::failed;
     }
-    ::close(fd);
-    if (::renameat(dir_fd, temp_name.c_str(), dir_fd, target.c_str()) != 0) {
-        error = errno;
-        ::unlinkat(dir_fd, target.c_str(), 0);
-        return Placed::failed;
+    naming = Naming::rename_noreplace;
+  }
+  if (naming == Naming::rename_noreplace) {
+    if (::renameat2(dir_fd, temp_name.c_str(), dir_fd, target.c_str(), RENAME_NOREPLACE) == 0) {
+      temp_gone = true;
+      return Placed::done;
     }
-    temp_gone = true;
-    return Placed::done;
+    error = errno;
+    if (error == EEXIST) {
+      return Placed::taken;
+    }
+    if (!rename_unsupported(error)) {
+      return Placed::failed;
+    }
+    naming = Naming::placeholder;
+  }
+  // Last resort: claim the name with an exclusive create, then move the
+  // content over our own empty placeholder.
+  const int fd = ::openat(dir_fd, target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = errno;
+    return error == EEXIST ? Placed::taken : Placed::failed;
+  }
+  ::close(fd);
+  if (::renameat(dir_fd, temp_name.c_str(), dir_fd, target.c_str()) != 0) {
+    error = errno;
+    ::unlinkat(dir_fd, target.c_str(), 0);
+    return Placed::failed;
+  }
+  temp_gone = true;
+  return Placed::done;
 }
 
-StoreResult failure(int error) {
-    return StoreResult{false, std::string(), error};
-}
+StoreResult failure(int error) { return StoreResult{false, std::string(), error}; }
 
 // Picks whichever strerror_r the C library declares: GNU returns the text,
 // XSI fills the buffer and returns a status.
-[[maybe_unused]] const char* pick_error_text(const char* text, const char*) {
-    return text;
-}
-[[maybe_unused]] const char* pick_error_text(int status, const char* buffer) {
-    return status == 0 ? buffer : nullptr;
-}
+[[maybe_unused]] const char* pick_error_text(const char* text, const char*) { return text; }
+[[maybe_unused]] const char* pick_error_text(int status, const char* buffer) { return status == 0 ? buffer : nullptr; }
 
 }  // namespace
 
 ByteSet load_file_bytes(const std::string& path) {
-    if (path.empty()) {
-        return {};
-    }
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        return {};
-    }
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
-        return {};
-    }
-    if (static_cast<std::uint64_t>(info.st_size) >
-        static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max())) {
-        return {};
-    }
-    const auto size = static_cast<std::size_t>(info.st_size);
+  if (path.empty()) {
+    return {};
+  }
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    return {};
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+    return {};
+  }
+  if (static_cast<std::uint64_t>(info.st_size) >
+      static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max())) {
+    return {};
+  }
+  const auto size = static_cast<std::size_t>(info.st_size);
 
-    ByteSet bytes;
-    try {
-        bytes.resize(size);
-    } catch (const std::bad_alloc&) {
-        return {};
-    } catch (const std::length_error&) {
-        return {};
-    }
+  ByteSet bytes;
+  try {
+    bytes.resize(size);
+  } catch (const std::bad_alloc&) {
+    return {};
+  } catch (const std::length_error&) {
+    return {};
+  }
 
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd.get(), bytes.data() + got, size - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;  // end of file or an error: keep what arrived
-        }
-        got += static_cast<std::size_t>(n);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd.get(), bytes.data() + got, size - got);
+    if (n < 0 && errno == EINTR) {
+      continue;
     }
-    bytes.resize(got);
-    return bytes;
+    if (n <= 0) {
+      break;  // end of file or an error: keep what arrived
+    }
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  return bytes;
 }
 
 StoreResult store_file_bytes_new(const std::string& path, std::span<const std::uint8_t> bytes) {
-    if (path.empty()) {
-        return failure(EINVAL);
-    }
-    const std::size_t slash = path.rfind('/');
-    const std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..") {
-        return failure(EINVAL);
-    }
-    const std::string folder = prefix.empty() ? std::string(".") : prefix;
+  if (path.empty()) {
+    return failure(EINVAL);
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") {
+    return failure(EINVAL);
+  }
+  const std::string folder = prefix.empty() ? std::string(".") : prefix;
 
-    // Everything below works relative to this handle, so the folder cannot be
-    // swapped out between steps. A folder we may write but not list still
-    // works through O_PATH; only its final sync is lost then.
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    bool dir_syncable = true;
-    if (dir.get() < 0 && errno == EACCES) {
-        dir.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        dir_syncable = false;
-    }
-    if (dir.get() < 0) {
-        return failure(errno);
-    }
+  // Everything below works relative to this handle, so the folder cannot be
+  // swapped out between steps. A folder we may write but not list still
+  // works through O_PATH; only its final sync is lost then.
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  bool dir_syncable = true;
+  if (dir.get() < 0 && errno == EACCES) {
+    dir.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    dir_syncable = false;
+  }
+  if (dir.get() < 0) {
+    return failure(errno);
+  }
 
-    std::string temp_name;
-    Fd file(create_temp(dir.get(), name, temp_name));
-    if (file.get() < 0) {
-        return failure(errno);
-    }
-    auto discard = [&](int error) {
-        file.reset();
-        ::unlinkat(dir.get(), temp_name.c_str(), 0);
-        return failure(error);
-    };
+  std::string temp_name;
+  Fd file(create_temp(dir.get(), name, temp_name));
+  if (file.get() < 0) {
+    return failure(errno);
+  }
+  auto discard = [&](int error) {
+    file.reset();
+    ::unlinkat(dir.get(), temp_name.c_str(), 0);
+    return failure(error);
+  };
 
-    if (!write_all(file.get(), bytes)) {
-        return discard(errno);
-    }
-    if (::fsync(file.get()) != 0 && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        // EINVAL/ENOSYS/ENOTSUP: the file system has no sync; the data is written.
-        return discard(errno);
-    }
-    // Linux releases the descriptor even when close reports EINTR, and the
-    // data is already synced, so only real errors count.
-    if (::close(file.release()) != 0 && errno != EINTR) {
-        const int error = errno;
-        ::unlinkat(dir.get(), temp_name.c_str(), 0);
-        return failure(error);
-    }
+  if (!write_all(file.get(), bytes)) {
+    return discard(errno);
+  }
+  if (::fsync(file.get()) != 0 && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+    // EINVAL/ENOSYS/ENOTSUP: the file system has no sync; the data is written.
+    return discard(errno);
+  }
+  // Linux releases the descriptor even when close reports EINTR, and the
+  // data is already synced, so only real errors count.
+  if (::close(file.release()) != 0 && errno != EINTR) {
+    const int error = errno;
+    ::unlinkat(dir.get(), temp_name.c_str(), 0);
+    return failure(error);
+  }
 
-    Naming naming = Naming::link;
-    bool temp_gone = false;
-    int error = 0;
-    std::string final_name;
-    for (int number = 1; number <= kMaxNameNumber; ++number) {
-        const std::string candidate = number == 1 ? name : numbered_name(name, number);
-        const Placed placed = place(dir.get(), temp_name, candidate, naming, temp_gone, error);
-        if (placed == Placed::done) {
-            final_name = candidate;
-            break;
-        }
-        if (placed == Placed::failed) {
-            break;
-        }
+  Naming naming = Naming::link;
+  bool temp_gone = false;
+  int error = 0;
+  std::string final_name;
+  for (int number = 1; number <= kMaxNameNumber; ++number) {
+    const std::string candidate = number == 1 ? name : numbered_name(name, number);
+    const Placed placed = place(dir.get(), temp_name, candidate, naming, temp_gone, error);
+    if (placed == Placed::done) {
+      final_name = candidate;
+      break;
     }
-    if (!temp_gone) {
-        ::unlinkat(dir.get(), temp_name.c_str(), 0);
+    if (placed == Placed::failed) {
+      break;
     }
-    if (final_name.empty()) {
-        return failure(error != 0 ? error : EEXIST);
-    }
-    if (dir_syncable) {
-        ::fsync(dir.get());  // best effort: makes the new name itself durable
-    }
-    return StoreResult{true, prefix + final_name, 0};
+  }
+  if (!temp_gone) {
+    ::unlinkat(dir.get(), temp_name.c_str(), 0);
+  }
+  if (final_name.empty()) {
+    return failure(error != 0 ? error : EEXIST);
+  }
+  if (dir_syncable) {
+    ::fsync(dir.get());  // best effort: makes the new name itself durable
+  }
+  return StoreResult{true, prefix + final_name, 0};
 }
 
 std::string system_error_text(int error_number) {
-    char buffer[256] = {};
-    const char* text = pick_error_text(strerror_r(error_number, buffer, sizeof(buffer)), buffer);
-    if (text == nullptr || *text == '\0') {
-        return "Unknown error " + std::to_string(error_number);
-    }
-    return text;
+  char buffer[256] = {};
+  const char* text = pick_error_text(strerror_r(error_number, buffer, sizeof(buffer)), buffer);
+  if (text == nullptr || *text == '\0') {
+    return "Unknown error " + std::to_string(error_number);
+  }
+  return text;
 }
 
 }  // namespace platform::base

@@ -16,9 +16,9 @@ using ByteSet = std::vector<std::uint8_t>;
 ByteSet load_file_bytes(const std::string& path);
 
 struct StoreResult {
-    bool ok = false;
-    std::string final_path;  // the name actually written, on success
-    int error_number = 0;    // errno of the failing step, on failure
+  bool ok = false;
+  std::string final_path;  // the name actually written, on success
+  int error_number = 0;    // errno of the failing step, on failure
 };
 
 // Saves `bytes` as a new file without ever replacing an existing one. If

@@ -42,8 +42,6 @@ std::string convert(const char* to, const char* from, std::string_view in, std::
 
 std::string to_code_page(std::string_view utf8) { return convert("GB18030", "UTF-8", utf8, {}); }
 
-std::string from_code_page(std::string_view gb18030) {
-  return convert("UTF-8", "GB18030", gb18030, "\xEF\xBF\xBD");
-}
+std::string from_code_page(std::string_view gb18030) { return convert("UTF-8", "GB18030", gb18030, "\xEF\xBF\xBD"); }
 
 }  // namespace platform::text

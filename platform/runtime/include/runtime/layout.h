@@ -30,12 +30,12 @@ namespace prop {
 inline constexpr int left = 0;
 inline constexpr int top = 1;
 inline constexpr int visible = 5;
-inline constexpr int text = 8;       // edit box, label, transparent label
-inline constexpr int position = 8;   // slider
-inline constexpr int maximum = 9;    // slider
-inline constexpr int minimum = 10;   // slider
-inline constexpr int file_name = 10; // file dialog
-inline constexpr int picture = 12;   // picture box
+inline constexpr int text = 8;        // edit box, label, transparent label
+inline constexpr int position = 8;    // slider
+inline constexpr int maximum = 9;     // slider
+inline constexpr int minimum = 10;    // slider
+inline constexpr int file_name = 10;  // file dialog
+inline constexpr int picture = 12;    // picture box
 }  // namespace prop
 
 // Event numbers. Stored data, never renumbered.
