@@ -37,13 +37,19 @@ Text value_to_text(const Value& v) {
 
 Text join_texts(const std::vector<Value>& args) {
   const std::int64_t n = as_int(arg(args, 0));
-  Text out;
+  const auto text_at = [&](std::int64_t i) {
+    const Text* t = std::get_if<Text>(&arg(args, static_cast<size_t>(i)));
+    return t ? std::string_view(*t) : std::string_view();  // a missing text counts as empty
+  };
   size_t total = 0;
-  for (std::int64_t i = 1; i <= n; ++i) total += as_text(arg(args, static_cast<size_t>(i))).size();
-  out.reserve(total + 1);  // one allocation for the whole text
-  for (std::int64_t i = 1; i <= n; ++i) {
-    if (auto p = std::get_if<Text>(&arg(args, static_cast<size_t>(i)))) out += *p;
+  for (std::int64_t i = 1; i <= n; ++i) total += text_at(i).size();
+  Text out;
+  try {
+    out.reserve(total + 1);  // one allocation for the whole text and its terminating zero
+  } catch (const std::bad_alloc&) {
+    detail::heap_exhausted(total + 1);
   }
+  for (std::int64_t i = 1; i <= n; ++i) out += text_at(i);
   return out;
 }
 

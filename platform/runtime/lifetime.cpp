@@ -57,6 +57,12 @@ bool unit_of_handle(std::int64_t handle, UnitRef& ref) {
 std::string to_file_system(const Text& path) { return platform::text::from_code_page(path); }
 Text from_file_system(const std::string& path) { return platform::text::to_code_page(path); }
 
+void heap_exhausted(std::size_t bytes) {
+  char message[64];
+  std::snprintf(message, sizeof message, "%zu", bytes);
+  runtime_fatal_error(to_code_page("分配 " + std::string(message) + " 字节内存失败!"));
+}
+
 void window_destroyed(int window) {
   LiveWindow* w = find_window(window);
   if (!w || !w->host) return;

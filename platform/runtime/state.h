@@ -40,6 +40,8 @@ std::int64_t handle_of(UnitRef ref);
 bool unit_of_handle(std::int64_t handle, UnitRef& ref);
 
 bool notify(int window, int unit, int event, Text* text_ref);
+// The run-time heap could not give a block of this many bytes: the fatal error.
+[[noreturn]] void heap_exhausted(std::size_t bytes);
 void window_destroyed(int window);
 
 // Paths: the program's texts are in its code page; the file system speaks UTF-8.
