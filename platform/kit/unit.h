@@ -2,6 +2,7 @@
 // A live unit of a loaded window. The kit draws most units itself into layers that the window
 // composes; a few (edit boxes, the transparent label) are widgets of their own.
 
+#include <QFont>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -72,6 +73,6 @@ class Unit {
 };
 
 // The kit's fonts: the stored face first, then the faces that stand in for it.
-class QFont make_font(std::string_view face, int pixel_size);
+QFont make_font(std::string_view face, int pixel_size);
 
 }  // namespace kit

@@ -144,13 +144,6 @@ class Skin : public Unit {
   QImage cross_;
 };
 
-// Units without a look: they keep their settings and take no presses.
-class Placeholder : public Unit {
- public:
-  using Unit::Unit;
-  bool takes_presses() const override { return false; }
-};
-
 std::unique_ptr<Unit> create_unit(KitWindow& window, int id, const rt::UnitRecord& record);
 
 }  // namespace kit
