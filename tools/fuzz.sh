@@ -32,6 +32,11 @@ if [[ $probe == *"LeakSanitizer has encountered a fatal error"* ]]; then
   leaks=0
 fi
 
+# CI repeats the same mutations from run to run, so that its verdict depends on the code alone;
+# elsewhere every run explores afresh. FUZZ_SEED overrides either.
+seed=${FUZZ_SEED:-0}
+[[ -z ${FUZZ_SEED:-} && ${CI:-} == true ]] && seed=1
+
 pids=()
 for t in "${targets[@]}"; do
   corpus="$build/fuzz-corpus/$t"
@@ -41,7 +46,7 @@ for t in "${targets[@]}"; do
   [ -d tests/fuzz/regressions/"$t" ] && seeds+=(tests/fuzz/regressions/"$t")
   # A single allocation over 512 MB counts as a failure: no picture the program shows needs one.
   "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
-    -detect_leaks="$leaks" \
+    -detect_leaks="$leaks" -seed="$seed" \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "${seeds[@]}" >"$build/fuzz-$t.log" 2>&1 &
   pids+=($!)
 done
