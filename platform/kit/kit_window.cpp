@@ -270,9 +270,8 @@ void KitWindow::leaveEvent(QEvent*) {
 }
 
 void KitWindow::wheelEvent(QWheelEvent* e) {
-  // One notch towards the user (a negative delta) adds the wheel step.
-  const int notches = -e->angleDelta().y() / 120;
-  if (focus_ && notches != 0) focus_->wheel(notches);
+  const int angle = e->angleDelta().y();
+  if (focus_ && angle != 0) focus_->wheel(angle);
 }
 
 void KitWindow::moveEvent(QMoveEvent*) { raise_event(window_id_, 0, rt::event::position_changed); }

@@ -1,6 +1,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "kit/kit_window.h"
 #include "kit/units.h"
@@ -138,7 +139,18 @@ void Slider::drag(QPoint p) {
 
 void Slider::end_press() { drag_offset_ = -1; }
 
-void Slider::wheel(int notches) { want(position_ + notches * record().wheel_step); }
+void Slider::wheel(int angle) {
+  // Touchpads and fine wheels turn a fraction of a notch at a time: gather the turn, one step per
+  // whole notch; turning back starts afresh.
+  constexpr int kNotch = 120;
+  if ((angle < 0 && wheel_rest_ > 0) || (angle > 0 && wheel_rest_ < 0)) wheel_rest_ = 0;
+  const std::int64_t turned = std::int64_t{wheel_rest_} + angle;
+  const std::int64_t notches = turned / kNotch;
+  wheel_rest_ = static_cast<int>(turned - notches * kNotch);
+  // A notch towards the user adds the wheel step.
+  if (notches != 0)
+    want(static_cast<int>(std::clamp<std::int64_t>(position_ - notches * record().wheel_step, minimum_, maximum_)));
+}
 
 void Slider::redraw() {
   if (fixed_parts_.isNull())

@@ -49,6 +49,8 @@ class Unit {
   virtual void drag(QPoint) {}
   virtual void hover(QPoint) {}
   virtual void leave() {}
+  // A wheel turn while this unit has the focus, in eighths of a degree (120 = one notch); a
+  // turn towards the user is negative.
   virtual void wheel(int) {}
   virtual void focus_changed(bool) {}
 

@@ -80,7 +80,8 @@ class Slider : public Unit {
   void press(QPoint p) override;
   void end_press() override;
   void drag(QPoint p) override;
-  void wheel(int notches) override;
+  void wheel(int angle) override;
+  void focus_changed(bool) override { wheel_rest_ = 0; }
   void redraw();
 
   // Geometry along the slider, in the unit's own pixels.
@@ -95,6 +96,7 @@ class Slider : public Unit {
   void want(int value);
   int minimum_, maximum_, position_;
   int drag_offset_ = -1;
+  int wheel_rest_ = 0;  // turned since the last whole notch, same sign as the turn
   QImage fixed_parts_;  // the track and the arrow buttons, drawn once
 };
 

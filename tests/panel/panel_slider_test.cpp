@@ -25,10 +25,10 @@ struct Slider {
 const Slider kTick{"滚动条EX1", "对钩", 331, 525, panel::tick_slider};
 const Slider kShop{"滚动条EX2", "小店店主", 323, 713, panel::shop_slider};
 
-enum class Act { press, release, drag, wheel, set_position };
+enum class Act { press, release, drag, wheel, turn, set_position };
 struct Step {
   Act act;
-  int value;  // a slider x, wheel notches towards the user, or a position
+  int value;  // a slider x, wheel notches towards the user, a wheel turn in 1/8 degree, or a position
 };
 struct SliderCase {
   const char* name;
@@ -73,6 +73,29 @@ const SliderCase kCases[] = {
      {{Act::press, 110}, {Act::release, 110}, {Act::wheel, 1}, {Act::wheel, 2}, {Act::wheel, 1}},
      80,
      3},
+    // Touchpads and fine wheels send a fraction of a notch (120) per event.
+    {"SmallTurnsAddUpToWholeNotches",
+     kShop,
+     {{Act::press, 110},
+      {Act::release, 110},
+      {Act::turn, -30},
+      {Act::turn, -30},
+      {Act::turn, -30},
+      {Act::turn, -30},
+      {Act::turn, -60},
+      {Act::turn, -50}},
+     20,
+     1},
+    {"TurningBackStartsAfresh",
+     kShop,
+     {{Act::press, 110}, {Act::release, 110}, {Act::turn, -90}, {Act::turn, 30}, {Act::turn, -90}, {Act::turn, -30}},
+     20,
+     1},
+    {"OneLongTurnIsSeveralNotches",
+     kShop,
+     {{Act::press, 110}, {Act::release, 110}, {Act::turn, -250}, {Act::turn, -110}, {Act::turn, 480}},
+     -20,
+     3},
     {"WheelWithoutFocusDoesNothing", kTick, {{Act::wheel, -1}, {Act::wheel, 1}}, 0, 0},
     {"TrackFarLeftGivesMinimum", kShop, {{Act::press, kTrackFarLeft}, {Act::release, kTrackFarLeft}}, -150, 1},
     {"ThumbPressAndStillDragChangeNothing", kTick, {{Act::press, 95}, {Act::drag, 95}, {Act::release, 95}}, 0, 0},
@@ -106,6 +129,9 @@ class PanelSlider : public CountingFixture, public testing::WithParamInterface<S
         break;
       case Act::wheel:
         wheel(st.value);
+        break;
+      case Act::turn:
+        wheel_by(st.value);
         break;
       case Act::set_position:
         rt::set_unit_property(unit(s.name), rt::prop::position, std::int64_t{st.value});

@@ -54,10 +54,11 @@ void ProgramFixture::double_click(int x, int y) {
 void ProgramFixture::move_mouse(int x, int y, bool button_held) {
   send_mouse(window(), QEvent::MouseMove, {x, y}, Qt::NoButton, button_held ? Qt::LeftButton : Qt::NoButton);
 }
-void ProgramFixture::wheel(int notches_towards_user) {
+void ProgramFixture::wheel(int notches_towards_user) { wheel_by(-120 * notches_towards_user); }
+void ProgramFixture::wheel_by(int angle) {
   const QPointF p(10, 10);
-  QWheelEvent e(p, window().mapToGlobal(p), QPoint(), QPoint(0, -120 * notches_towards_user), Qt::NoButton,
-                Qt::NoModifier, Qt::NoScrollPhase, false);
+  QWheelEvent e(p, window().mapToGlobal(p), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                false);
   QApplication::sendEvent(&window(), &e);
 }
 

@@ -30,6 +30,8 @@ class ProgramFixture : public ::testing::Test {
   void double_click(int x, int y);
   void move_mouse(int x, int y, bool button_held);
   void wheel(int notches_towards_user);
+  // One wheel event turned by `angle` eighths of a degree (120 = a notch; negative towards the user).
+  void wheel_by(int angle);
   // One tick of the 20 ms redraw timer.
   bool tick();
   // The composed window picture, the window as shown (with its child widgets), a pixel of it.
