@@ -4,23 +4,33 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <future>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "services/base/file_store_testing.h"
 
 namespace {
 
 using platform::base::ByteSet;
+using platform::base::file_store_test_hooks;
 using platform::base::load_file_bytes;
 using platform::base::store_file_bytes_new;
 using platform::base::StoreResult;
@@ -29,8 +39,8 @@ using platform::base::system_error_text;
 // A fresh folder per test, removed afterwards whatever its permissions.
 class TempFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "card-base-XXXXXX").string();
+  explicit TempFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    std::string pattern = (base / "card-base-XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr) {
       path_ = pattern;
     }
@@ -172,6 +182,77 @@ TEST(LoadFileBytes, LargeFileComesBackWhole) {
   EXPECT_EQ(load_file_bytes(folder / "big.bmp"), content);
 }
 
+// Special files: each gives nothing, at once. A load still waiting after the limit is freed by
+// opening the other end of the pipe, so a regression fails the test instead of hanging it.
+struct TimedLoad {
+  bool in_time;
+  ByteSet bytes;
+};
+
+TimedLoad load_within(const std::string& path, std::chrono::seconds limit) {
+  std::packaged_task<ByteSet()> task([path] { return load_file_bytes(path); });
+  std::future<ByteSet> result = task.get_future();
+  std::thread loader(std::move(task));
+  const bool in_time = result.wait_for(limit) == std::future_status::ready;
+  while (result.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+    const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) ::close(writer);
+  }
+  loader.join();
+  return {in_time, result.get()};
+}
+
+enum class Special { fifo, link_to_fifo, char_device, socket };
+
+struct SpecialCase {
+  const char* label;
+  Special kind;
+};
+
+void PrintTo(const SpecialCase& c, std::ostream* os) { *os << c.label; }
+
+class LoadSpecialFile : public ::testing::TestWithParam<SpecialCase> {};
+
+TEST_P(LoadSpecialFile, GivesNothingWithoutWaiting) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  std::string path = folder / "item.png";
+  int socket_fd = -1;
+  switch (GetParam().kind) {
+    case Special::fifo:
+      ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+      break;
+    case Special::link_to_fifo:
+      ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0666), 0);
+      ASSERT_EQ(::symlink("pipe", path.c_str()), 0);
+      break;
+    case Special::char_device:
+      path = "/dev/null";
+      break;
+    case Special::socket: {
+      socket_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      ASSERT_GE(socket_fd, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(path.size(), sizeof(address.sun_path));
+      std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+      ASSERT_EQ(::bind(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+      ASSERT_EQ(::listen(socket_fd, 1), 0);
+      break;
+    }
+  }
+  const TimedLoad load = load_within(path, std::chrono::seconds(5));
+  if (socket_fd >= 0) ::close(socket_fd);
+  EXPECT_TRUE(load.in_time) << "the load waited on " << path;
+  EXPECT_TRUE(load.bytes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadSpecialFile,
+    ::testing::Values(SpecialCase{"fifo", Special::fifo}, SpecialCase{"link_to_fifo", Special::link_to_fifo},
+                      SpecialCase{"char_device", Special::char_device}, SpecialCase{"socket", Special::socket}),
+    [](const ::testing::TestParamInfo<SpecialCase>& info) { return std::string(info.param.label); });
+
 // ---- storing ----
 
 TEST(StoreFileBytesNew, WritesANewFileExactly) {
@@ -286,10 +367,80 @@ TEST(StoreFileBytesNew, MissingFolderFails) {
   EXPECT_TRUE(list(folder.path()).empty());
 }
 
+// ---- the two ways a save is written: as an unnamed file, or under a hidden name where the file
+// system has no unnamed files ----
+
+// A folder base where saves take the unnamed way: its file system has unnamed files (O_TMPFILE) and
+// /proc is there to link them in by. None if there is no such base here.
+std::filesystem::path base_with_unnamed_files() {
+  for (const std::filesystem::path& base :
+       {std::filesystem::temp_directory_path(), std::filesystem::path("/dev/shm")}) {
+    const int fd = ::open(base.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) continue;
+    const bool linkable = ::access(("/proc/self/fd/" + std::to_string(fd)).c_str(), F_OK) == 0;
+    ::close(fd);
+    if (linkable) return base;
+  }
+  return {};
+}
+
+enum class Route { unnamed, hidden_name };
+
+const char* route_name(Route route) { return route == Route::unnamed ? "unnamed" : "hidden_name"; }
+void PrintTo(Route route, std::ostream* os) { *os << route_name(route); }
+
+class StoreRoute : public ::testing::TestWithParam<Route> {
+ protected:
+  void SetUp() override {
+    base_ = std::filesystem::temp_directory_path();
+    if (GetParam() == Route::unnamed) {
+      base_ = base_with_unnamed_files();
+      if (base_.empty()) GTEST_SKIP() << "no file system here has unnamed files";
+    }
+    file_store_test_hooks().without_unnamed_files = GetParam() == Route::hidden_name;
+  }
+  void TearDown() override { file_store_test_hooks() = {}; }
+
+  std::filesystem::path base_;
+};
+
+TEST_P(StoreRoute, SavesWholeUnderTheNextFreeNameAndLeavesNoHiddenName) {
+  TempFolder folder(base_);
+  write_raw(folder / "card.bmp", {1});
+  std::vector<std::string> before_naming;
+  file_store_test_hooks().before_naming = [&] { before_naming = list(folder.path()); };
+  const ByteSet content = all_byte_values();
+  const StoreResult r = store_file_bytes_new(folder / "card.bmp", content);
+  ASSERT_TRUE(r.ok) << system_error_text(r.error_number);
+  EXPECT_EQ(r.final_path, folder / "card (2).bmp");
+  EXPECT_EQ(load_file_bytes(r.final_path), content);
+  EXPECT_EQ(list(folder.path()), (std::vector<std::string>{"card (2).bmp", "card.bmp"}));
+  // Written and synced, not yet named: only the hidden way shows a name meanwhile.
+  if (GetParam() == Route::unnamed) {
+    EXPECT_EQ(before_naming, std::vector<std::string>{"card.bmp"});
+  } else {
+    ASSERT_EQ(before_naming.size(), 2u);
+    EXPECT_EQ(before_naming[0].rfind(".card.bmp.", 0), 0u) << before_naming[0];
+  }
+}
+
+// A folder one may write into but not list, as a drop box.
+TEST_P(StoreRoute, SavesIntoAFolderThatCannotBeListed) {
+  TempFolder folder(base_);
+  const ByteSet content{7, 8, 9};
+  ASSERT_EQ(::chmod(folder.path().c_str(), ::geteuid() == 0 ? 0733 : 0300), 0);
+  EXPECT_TRUE(without_privileges([&] {
+    const StoreResult r = store_file_bytes_new(folder / "card.bmp", content);
+    return r.ok && r.final_path == folder / "card.bmp" && load_file_bytes(r.final_path) == content;
+  }));
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0700), 0);
+  EXPECT_EQ(list(folder.path()), std::vector<std::string>{"card.bmp"});
+}
+
 // A full disk, simulated with a file-size limit: write fails with EFBIG part
 // way through and neither the file nor its temporary may remain.
-TEST(StoreFileBytesNew, WriteFailureLeavesNothingBehind) {
-  TempFolder folder;
+TEST_P(StoreRoute, WriteFailureLeavesNothingBehind) {
+  TempFolder folder(base_);
   const std::string target = folder / "card.bmp";
   const ByteSet content(256 * 1024, 0xAB);
 
@@ -307,6 +458,46 @@ TEST(StoreFileBytesNew, WriteFailureLeavesNothingBehind) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), EFBIG);
   EXPECT_TRUE(list(folder.path()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, StoreRoute, ::testing::Values(Route::unnamed, Route::hidden_name),
+                         [](const ::testing::TestParamInfo<Route>& info) {
+                           return std::string(route_name(info.param));
+                         });
+
+// A save killed after writing, before naming, leaves the folder exactly as it was.
+TEST(StoreFileBytesNew, KilledBeforeNamingLeavesTheFolderAsItWas) {
+  const std::filesystem::path base = base_with_unnamed_files();
+  if (base.empty()) GTEST_SKIP() << "no file system here has unnamed files";
+  TempFolder folder(base);
+  write_raw(folder / "card.bmp", {1});
+  const std::vector<std::string> before = list(folder.path());
+
+  int reached[2];
+  ASSERT_EQ(::pipe2(reached, O_CLOEXEC), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(reached[0]);
+    file_store_test_hooks().before_naming = [&] {
+      const char mark = 'w';
+      if (::write(reached[1], &mark, 1) != 1) ::_exit(3);
+      for (;;) ::pause();
+    };
+    store_file_bytes_new(folder / "card.bmp", ByteSet(64 * 1024, 0x5A));
+    ::_exit(4);  // the hook never ran
+  }
+  ::close(reached[1]);
+  pollfd wait_for{reached[0], POLLIN, 0};
+  char mark = 0;
+  const bool at_hook = ::poll(&wait_for, 1, 10000) == 1 && ::read(reached[0], &mark, 1) == 1;
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(reached[0]);
+  ASSERT_TRUE(at_hook) << "the save never got to naming its file";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(list(folder.path()), before);
 }
 
 TEST(SystemErrorText, UsesTheSystemWording) {

@@ -12,6 +12,9 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <optional>
+
+#include "services/base/file_store_testing.h"
 
 namespace platform::base {
 
@@ -108,6 +111,30 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+// Writes and syncs the whole content, then closes the file. Returns the errno
+// of the failing step, or 0.
+int write_synced(Fd& file, std::span<const std::uint8_t> bytes) {
+  if (!write_all(file.get(), bytes)) {
+    return errno;
+  }
+  if (::fsync(file.get()) != 0 && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+    // EINVAL/ENOSYS/ENOTSUP: the file system has no sync; the data is written.
+    return errno;
+  }
+  // Linux releases the descriptor even when close reports EINTR, and the
+  // data is already synced, so only real errors count.
+  if (::close(file.release()) != 0 && errno != EINTR) {
+    return errno;
+  }
+  return 0;
+}
+
+void before_naming() {
+  if (const auto& hook = file_store_test_hooks().before_naming) {
+    hook();
+  }
+}
+
 // "card.bmp" -> "card (2).bmp"; a name without extension, or a hidden name
 // whose only dot is the leading one, gets the number at the end.
 std::string numbered_name(const std::string& name, int number) {
@@ -122,6 +149,12 @@ std::string numbered_name(const std::string& name, int number) {
 bool link_unsupported(int error) {
   return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EXDEV || error == ENOSYS ||
          error == EMLINK;
+}
+
+// Kernels older than O_TMPFILE see a folder opened for writing (EISDIR);
+// file systems without it answer EOPNOTSUPP, a few EINVAL.
+bool unnamed_unsupported(int error) {
+  return error == EOPNOTSUPP || error == ENOTSUP || error == EISDIR || error == EINVAL || error == ENOSYS;
 }
 
 bool rename_unsupported(int error) {
@@ -183,6 +216,99 @@ Placed place(int dir_fd, const std::string& temp_name, const std::string& target
 
 StoreResult failure(int error) { return StoreResult{false, std::string(), error}; }
 
+std::string fd_link(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Writes the content as a file with no name and links it in only when it is
+// complete, so there is nothing to clean up however the process ends. Gives
+// nothing when this system cannot, so the caller takes the named way.
+std::optional<StoreResult> store_unnamed(int dir_fd, const std::string& name, std::span<const std::uint8_t> bytes,
+                                         std::string& final_name) {
+  if (file_store_test_hooks().without_unnamed_files) {
+    return std::nullopt;
+  }
+  Fd file(::openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  if (file.get() < 0) {
+    if (unnamed_unsupported(errno)) {
+      return std::nullopt;
+    }
+    return failure(errno);
+  }
+  // The name is given through /proc: linkat with AT_EMPTY_PATH would need
+  // CAP_DAC_READ_SEARCH. A second, O_PATH handle keeps that road open after
+  // the written one is closed (and its close checked). Checked before any
+  // writing so a system without /proc costs nothing.
+  Fd handle(::open(fd_link(file.get()).c_str(), O_PATH | O_CLOEXEC));
+  struct stat written {};
+  struct stat linked {};
+  if (handle.get() < 0 || ::fstat(file.get(), &written) != 0 || ::fstat(handle.get(), &linked) != 0 ||
+      written.st_dev != linked.st_dev || written.st_ino != linked.st_ino) {
+    return std::nullopt;
+  }
+  if (const int error = write_synced(file, bytes); error != 0) {
+    return failure(error);
+  }
+  before_naming();
+
+  const std::string from = fd_link(handle.get());
+  for (int number = 1; number <= kMaxNameNumber; ++number) {
+    const std::string candidate = number == 1 ? name : numbered_name(name, number);
+    if (::linkat(AT_FDCWD, from.c_str(), dir_fd, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      final_name = candidate;
+      return StoreResult{true, std::string(), 0};
+    }
+    const int error = errno;
+    if (error == EEXIST) {
+      continue;
+    }
+    // A file system with unnamed files but no links: written for nothing,
+    // yet nothing to remove either.
+    if (link_unsupported(error)) {
+      return std::nullopt;
+    }
+    return failure(error);
+  }
+  return failure(EEXIST);
+}
+
+// The way for file systems without unnamed files: a hidden temporary name
+// next to the target, renamed or linked to the final name when complete.
+StoreResult store_named(int dir_fd, const std::string& name, std::span<const std::uint8_t> bytes,
+                        std::string& final_name) {
+  std::string temp_name;
+  Fd file(create_temp(dir_fd, name, temp_name));
+  if (file.get() < 0) {
+    return failure(errno);
+  }
+  if (const int error = write_synced(file, bytes); error != 0) {
+    file.reset();
+    ::unlinkat(dir_fd, temp_name.c_str(), 0);
+    return failure(error);
+  }
+  before_naming();
+
+  Naming naming = Naming::link;
+  bool temp_gone = false;
+  int error = 0;
+  for (int number = 1; number <= kMaxNameNumber; ++number) {
+    const std::string candidate = number == 1 ? name : numbered_name(name, number);
+    const Placed placed = place(dir_fd, temp_name, candidate, naming, temp_gone, error);
+    if (placed == Placed::done) {
+      final_name = candidate;
+      break;
+    }
+    if (placed == Placed::failed) {
+      break;
+    }
+  }
+  if (!temp_gone) {
+    ::unlinkat(dir_fd, temp_name.c_str(), 0);
+  }
+  if (final_name.empty()) {
+    return failure(error != 0 ? error : EEXIST);
+  }
+  return StoreResult{true, std::string(), 0};
+}
+
 // Picks whichever strerror_r the C library declares: GNU returns the text,
 // XSI fills the buffer and returns a status.
 [[maybe_unused]] const char* pick_error_text(const char* text, const char*) { return text; }
@@ -194,12 +320,23 @@ ByteSet load_file_bytes(const std::string& path) {
   if (path.empty()) {
     return {};
   }
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Only regular files are read. Looking first spares a device the side
+  // effects of being opened; O_NONBLOCK keeps the open itself from waiting
+  // for a writer should a named pipe be swapped in after the look.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return {};
+  }
+  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) {
     return {};
   }
-  struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+    return {};
+  }
+  // Back to ordinary reads: some file systems honour O_NONBLOCK on files.
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
     return {};
   }
   if (static_cast<std::uint64_t>(info.st_size) >
@@ -232,6 +369,11 @@ ByteSet load_file_bytes(const std::string& path) {
   return bytes;
 }
 
+FileStoreTestHooks& file_store_test_hooks() {
+  static FileStoreTestHooks hooks;
+  return hooks;
+}
+
 StoreResult store_file_bytes_new(const std::string& path, std::span<const std::uint8_t> bytes) {
   if (path.empty()) {
     return failure(EINVAL);
@@ -257,52 +399,14 @@ StoreResult store_file_bytes_new(const std::string& path, std::span<const std::u
     return failure(errno);
   }
 
-  std::string temp_name;
-  Fd file(create_temp(dir.get(), name, temp_name));
-  if (file.get() < 0) {
-    return failure(errno);
-  }
-  auto discard = [&](int error) {
-    file.reset();
-    ::unlinkat(dir.get(), temp_name.c_str(), 0);
-    return failure(error);
-  };
-
-  if (!write_all(file.get(), bytes)) {
-    return discard(errno);
-  }
-  if (::fsync(file.get()) != 0 && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-    // EINVAL/ENOSYS/ENOTSUP: the file system has no sync; the data is written.
-    return discard(errno);
-  }
-  // Linux releases the descriptor even when close reports EINTR, and the
-  // data is already synced, so only real errors count.
-  if (::close(file.release()) != 0 && errno != EINTR) {
-    const int error = errno;
-    ::unlinkat(dir.get(), temp_name.c_str(), 0);
-    return failure(error);
-  }
-
-  Naming naming = Naming::link;
-  bool temp_gone = false;
-  int error = 0;
   std::string final_name;
-  for (int number = 1; number <= kMaxNameNumber; ++number) {
-    const std::string candidate = number == 1 ? name : numbered_name(name, number);
-    const Placed placed = place(dir.get(), temp_name, candidate, naming, temp_gone, error);
-    if (placed == Placed::done) {
-      final_name = candidate;
-      break;
-    }
-    if (placed == Placed::failed) {
-      break;
-    }
+  std::optional<StoreResult> stored = store_unnamed(dir.get(), name, bytes, final_name);
+  if (!stored) {
+    final_name.clear();
+    stored = store_named(dir.get(), name, bytes, final_name);
   }
-  if (!temp_gone) {
-    ::unlinkat(dir.get(), temp_name.c_str(), 0);
-  }
-  if (final_name.empty()) {
-    return failure(error != 0 ? error : EEXIST);
+  if (!stored->ok) {
+    return *stored;
   }
   if (dir_syncable) {
     ::fsync(dir.get());  // best effort: makes the new name itself durable
