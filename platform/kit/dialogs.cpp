@@ -1,10 +1,14 @@
 #include "kit/dialogs.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <cstdio>
 
+#include "kit/file_names.h"
 #include "kit/qt_text.h"
 #include "services/text/text_codec.h"
 
@@ -35,6 +39,30 @@ QStringList dialog_filters(const rt::Text& filter) {
   }
   return out;
 }
+
+namespace {
+// The toolkit's dialog looks for a chosen file by the name it shows, which for a name that is not
+// UTF-8 holds replacement marks, and so would say that such a listed file does not exist.
+class FileDialog : public QFileDialog {
+ public:
+  explicit FileDialog(bool must_exist) : QFileDialog(nullptr), must_exist_(must_exist) {}
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    if (must_exist_ && chosen.size() == 1 && !QFileInfo::exists(chosen.front())) {
+      struct stat info {};
+      const std::optional<std::string> native = native_path_of(chosen.front());
+      if (native && ::stat(native->c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+        QDialog::accept();
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  bool must_exist_;
+};
+}  // namespace
 
 CommonDialogUnit::CommonDialogUnit(KitWindow& w, int id, const rt::UnitRecord& r) : Unit(w, id, r), s_(r.dialog) {
   using platform::text::to_code_page;
@@ -123,7 +151,7 @@ void CommonDialogUnit::set(int property, const rt::Value& value) {
 }
 
 int CommonDialogUnit::open() {
-  QFileDialog dialog(nullptr);
+  FileDialog dialog(s_.file_must_exist);
   dialog.setWindowModality(Qt::ApplicationModal);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   // Only an existing file can be chosen when it must exist; otherwise any name.
@@ -154,7 +182,13 @@ int CommonDialogUnit::open() {
   if (result != QDialog::Accepted) return 0;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return 0;
-  file_name_ = from_qstring(QFileInfo(chosen.front()).absoluteFilePath());
+  // The chosen file by its own bytes, whatever the toolkit could make of its name.
+  const std::optional<std::string> native = native_path_of(QFileInfo(chosen.front()).absoluteFilePath());
+  if (!native) {
+    std::fprintf(stderr, "card-composer: cannot tell which file is meant by %s\n", chosen.front().toUtf8().constData());
+    return 0;
+  }
+  file_name_ = platform::text::file_name_to_code_page(*native);
   return 1;
 }
 

@@ -85,7 +85,13 @@ std::int64_t store_file_bytes(const std::vector<Value>& args) {
   ByteSet all;
   for (size_t i = 1; !only && i < args.size(); ++i)
     if (auto p = std::get_if<ByteSet>(&args[i])) all.insert(all.end(), p->begin(), p->end());
-  const auto result = platform::base::store_file_bytes_new(detail::to_file_system(name), only ? *only : all);
+  const std::optional<std::string> path = detail::to_file_system(name);
+  if (!path) {
+    // No such name can exist; saving under some other name instead would mislead.
+    detail::state().last_error = EILSEQ;
+    return 0;
+  }
+  const auto result = platform::base::store_file_bytes_new(*path, only ? *only : all);
   detail::state().last_error = result.ok ? 0 : result.error_number;
   return result.ok ? 1 : 0;
 }
@@ -114,8 +120,11 @@ Value call_core_command(CoreCommand command, std::vector<Value> args) {
           std::holds_alternative<std::monostate>(title) ? platform::text::to_code_page("信息：") : as_text(title);
       return std::int64_t{kit::show_message_box(as_text(arg(args, 0)), static_cast<int>(as_int(arg(args, 1))), t)};
     }
-    case CoreCommand::load_file_bytes:
-      return platform::base::load_file_bytes(detail::to_file_system(as_text(arg(args, 0))));
+    case CoreCommand::load_file_bytes: {
+      // A text that names no path names no file: nothing to read.
+      const std::optional<std::string> path = detail::to_file_system(as_text(arg(args, 0)));
+      return path ? platform::base::load_file_bytes(*path) : ByteSet();
+    }
     case CoreCommand::open_file_dialog: {
       const UnitRef* ref = std::get_if<UnitRef>(&arg(args, 0));
       auto* dialog = ref ? dynamic_cast<kit::CommonDialogUnit*>(detail::find_unit(*ref)) : nullptr;

@@ -54,8 +54,8 @@ bool unit_of_handle(std::int64_t handle, UnitRef& ref) {
   return handle > 0 && unit_exists(ref);
 }
 
-std::string to_file_system(const Text& path) { return platform::text::from_code_page(path); }
-Text from_file_system(const std::string& path) { return platform::text::to_code_page(path); }
+std::optional<std::string> to_file_system(const Text& path) { return platform::text::code_page_to_file_name(path); }
+Text from_file_system(const std::string& path) { return platform::text::file_name_to_code_page(path); }
 
 void heap_exhausted(std::size_t bytes) {
   char message[64];

@@ -2,6 +2,7 @@
 // The run time's application state: one per process, kept until the process ends.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,9 @@ bool notify(int window, int unit, int event, Text* text_ref);
 void window_destroyed(int window);
 
 // Paths: the program's texts are in its code page; the file system speaks UTF-8.
-std::string to_file_system(const Text& path);
+// Between code-page paths and the file system's bytes, losing nothing; a text that names no
+// path gives nothing.
+std::optional<std::string> to_file_system(const Text& path);
 Text from_file_system(const std::string& path);
 
 }  // namespace rt::detail

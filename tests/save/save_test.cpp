@@ -72,7 +72,9 @@ class SaveTest : public ProgramFixture {
     remove_tree(root_);
     ProgramFixture::TearDown();
   }
-  void use_folder(const std::string& folder) { rt::set_run_directory_for_tests(platform::text::to_code_page(folder)); }
+  void use_folder(const std::string& folder) {
+    rt::set_run_directory_for_tests(platform::text::file_name_to_code_page(folder));
+  }
   void save() {
     const QPoint button = testing_support::centre_of("按钮EX9");
     click(button.x(), button.y());
@@ -140,6 +142,43 @@ TEST_F(SaveTest, UnwritableFolderSaysWhyAndLeavesNoFile) {
   }
   EXPECT_EQ(list_folder(root_), (std::vector<std::string>{"a file", "只读"}));
   EXPECT_TRUE(list_folder(read_only).empty());
+}
+
+TEST_F(SaveTest, FolderWhoseNameIsNotUtf8GetsTheFileAndNoLookAlikeDoes) {
+  struct Case {
+    const char* what;
+    std::string folder;      // the name's bytes
+    std::string look_alike;  // what a lossy conversion would have made of it
+    std::string shown;       // in the message, UTF-8
+  };
+  const std::string mark = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {"Latin-1 café", "caf\xE9", "caf", "caf" + mark},
+      // 图片保存 in GBK, as unpacking an archive made on Windows leaves it: the first four bytes
+      // happen to be UTF-8 (U+037C U+01AC), the rest is not.
+      {"GBK 图片保存", "\xCD\xBC\xC6\xAC\xB1\xA3\xB4\xE6", "\xCD\xBC\xC6\xAC",
+       "\xCD\xBC\xC6\xAC" + mark + mark + mark + mark},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = root_ + "/" + c.folder, look_alike = root_ + "/" + c.look_alike;
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(look_alike.c_str(), 0700), 0);
+    messages_.clear();
+    use_folder(folder);
+    const std::string before = now_text();
+    save();
+    const std::string after = now_text();
+
+    const std::vector<std::string> files = list_folder(folder);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0] == saved_name(before) || files[0] == saved_name(after)) << files[0];
+    EXPECT_EQ(read_file(folder + "/" + files[0]).size(), kBmpSize);
+    EXPECT_TRUE(list_folder(look_alike).empty());
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].title, "暖萤宝提示：保存成功！");
+    EXPECT_EQ(messages_[0].text, "以保存到：" + root_ + "/" + c.shown + "下");
+  }
 }
 
 TEST_F(SaveTest, FullDiskLeavesNoFileBehind) {

@@ -7,41 +7,180 @@
 namespace platform::text {
 namespace {
 
-// One conversion; on a bad sequence `replacement` is written and one input byte skipped.
-std::string convert(const char* to, const char* from, std::string_view in, std::string_view replacement) {
-  std::string out;
-  if (in.empty()) return out;
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return out;
-  out.resize(in.size() * 2 + 16);
-  char* src = const_cast<char*>(in.data());
-  size_t src_left = in.size();
-  size_t used = 0;
-  while (src_left > 0) {
-    char* dst = out.data() + used;
-    size_t dst_left = out.size() - used;
-    size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
-    used = out.size() - dst_left;
-    if (r != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) {
-      out.resize(out.size() * 2);
-    } else {  // EILSEQ or EINVAL: a bad or cut-off sequence
-      if (out.size() - used < replacement.size()) out.resize(out.size() * 2 + replacement.size());
-      out.replace(used, replacement.size(), replacement);
-      used += replacement.size();
-      ++src;
-      --src_left;
-    }
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+// A byte b from 0x80 up that is not part of a UTF-8 character: 0x84 0x39 T F, with
+// (T - 0x81) * 10 + (F - 0x30) = b - 0x80. GB18030 assigns nothing between U+FFFF (0x84 0x31
+// 0xA4 0x39) and U+10000 (0x90 0x30 0x81 0x30), so no character can be read as such a byte.
+constexpr unsigned char kEscapeLead = 0x84, kEscapeSecond = 0x39;
+
+void append_escape(std::string& out, unsigned char byte) {
+  const int v = byte - 0x80;
+  out += static_cast<char>(kEscapeLead);
+  out += static_cast<char>(kEscapeSecond);
+  out += static_cast<char>(0x81 + v / 10);
+  out += static_cast<char>(0x30 + v % 10);
+}
+
+// The raw byte that an escape at `at` stands for, or -1 when there is none.
+int escaped_byte(std::string_view in, size_t at) {
+  if (in.size() - at < 4) return -1;
+  const auto b = [&](size_t i) { return static_cast<unsigned char>(in[at + i]); };
+  if (b(0) != kEscapeLead || b(1) != kEscapeSecond || b(2) < 0x81 || b(3) < 0x30 || b(3) > 0x39) return -1;
+  const int v = (b(2) - 0x81) * 10 + (b(3) - 0x30);
+  return v < 0x80 ? 0x80 + v : -1;
+}
+
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
   }
-  iconv_close(cd);
-  out.resize(used);
-  return out;
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts all of `in`, appending to `out`; false at the first bad or cut-off sequence, with
+  // `used` telling how many input bytes went through.
+  bool convert(std::string_view in, std::string& out, size_t& used) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in.data());
+    size_t src_left = in.size();
+    const size_t start = out.size();
+    size_t written = 0;
+    out.resize(start + in.size() * 2 + 16);
+    while (src_left > 0) {
+      char* dst = out.data() + start + written;
+      size_t dst_left = out.size() - start - written;
+      const size_t r = iconv(cd_, &src, &src_left, &dst, &dst_left);
+      written = out.size() - start - dst_left;
+      if (r != static_cast<size_t>(-1)) break;
+      if (errno != E2BIG) {
+        out.resize(start + written);
+        used = in.size() - src_left;
+        return false;
+      }
+      out.resize(out.size() * 2);
+    }
+    out.resize(start + written);
+    used = in.size();
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// Length of the well-formed UTF-8 character at `at`, or 0 when the bytes there are none.
+size_t utf8_length(std::string_view s, size_t at) {
+  const auto b = [&](size_t i) { return static_cast<unsigned char>(s[at + i]); };
+  const size_t left = s.size() - at;
+  const auto tail = [&](size_t i, unsigned lo = 0x80, unsigned hi = 0xBF) {
+    return i < left && b(i) >= lo && b(i) <= hi;
+  };
+  const unsigned c = b(0);
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) return tail(1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    const unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+    return tail(1, lo, hi) && tail(2) ? 3 : 0;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    const unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+    return tail(1, lo, hi) && tail(2) && tail(3) ? 4 : 0;
+  }
+  return 0;
+}
+
+// Length of the GB18030 sequence at `at` by its shape alone, or 0 when no character starts there.
+size_t gb18030_length(std::string_view s, size_t at) {
+  const auto b = [&](size_t i) { return static_cast<unsigned char>(s[at + i]); };
+  const size_t left = s.size() - at;
+  const unsigned c = b(0);
+  if (c < 0x80) return 1;
+  if (c == 0x80 || c == 0xFF || left < 2) return 0;
+  if (b(1) >= 0x30 && b(1) <= 0x39)
+    return left >= 4 && b(2) >= 0x81 && b(2) <= 0xFE && b(3) >= 0x30 && b(3) <= 0x39 ? 4 : 0;
+  return (b(1) >= 0x40 && b(1) <= 0xFE && b(1) != 0x7F) ? 2 : 0;
 }
 
 }  // namespace
 
-std::string to_code_page(std::string_view utf8) { return convert("GB18030", "UTF-8", utf8, {}); }
+std::string to_code_page(std::string_view utf8) {
+  std::string out;
+  Converter to_gb("GB18030", "UTF-8");
+  if (!to_gb.ok()) return out;
+  while (!utf8.empty()) {
+    size_t used = 0;
+    if (to_gb.convert(utf8, out, used)) break;
+    utf8.remove_prefix(used + 1);  // drop the bad byte
+  }
+  return out;
+}
 
-std::string from_code_page(std::string_view gb18030) { return convert("UTF-8", "GB18030", gb18030, "\xEF\xBF\xBD"); }
+std::string from_code_page(std::string_view gb18030) {
+  std::string out;
+  Converter to_utf8("UTF-8", "GB18030");
+  if (!to_utf8.ok()) return out;
+  while (!gb18030.empty()) {
+    size_t used = 0;
+    if (to_utf8.convert(gb18030, out, used)) break;
+    gb18030.remove_prefix(used);
+    out += kReplacement;
+    gb18030.remove_prefix(escaped_byte(gb18030, 0) >= 0 ? 4 : 1);
+  }
+  return out;
+}
+
+std::string file_name_to_code_page(std::string_view name) {
+  std::string out;
+  Converter to_gb("GB18030", "UTF-8"), back("UTF-8", "GB18030");
+  for (size_t at = 0; at < name.size();) {
+    const size_t n = utf8_length(name, at);
+    if (n == 1) {
+      out += name[at++];
+      continue;
+    }
+    if (n > 1 && to_gb.ok() && back.ok()) {
+      // A character is taken only if it reads back as the same bytes.
+      const std::string_view ch = name.substr(at, n);
+      std::string gb, again;
+      size_t used = 0;
+      if (to_gb.convert(ch, gb, used) && back.convert(gb, again, used) && again == ch) {
+        out += gb;
+        at += n;
+        continue;
+      }
+    }
+    const size_t bytes = n > 1 ? n : 1;
+    for (size_t i = 0; i < bytes; ++i) append_escape(out, static_cast<unsigned char>(name[at + i]));
+    at += bytes;
+  }
+  return out;
+}
+
+std::optional<std::string> code_page_to_file_name(std::string_view text) {
+  std::string out;
+  Converter to_utf8("UTF-8", "GB18030");
+  if (!to_utf8.ok()) return std::nullopt;
+  for (size_t at = 0; at < text.size();) {
+    if (const int raw = escaped_byte(text, at); raw >= 0) {
+      out += static_cast<char>(raw);
+      at += 4;
+      continue;
+    }
+    const size_t n = gb18030_length(text, at);
+    if (n == 0) return std::nullopt;
+    if (n == 1) {
+      out += text[at++];
+      continue;
+    }
+    size_t used = 0;
+    if (!to_utf8.convert(text.substr(at, n), out, used)) return std::nullopt;
+    at += n;
+  }
+  return out;
+}
 
 }  // namespace platform::text
