@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -51,6 +52,20 @@ TEST(FileNames, EveryNameComesBackByteForByteAndShowsReadably) {
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, c.name);
     EXPECT_EQ(from_code_page(text), c.shown);
+  }
+}
+
+TEST(FileNames, AnyBytesComeBackUnchanged) {
+  // Short names mixing ASCII, UTF-8 lead and trail bytes and stray high bytes, from a fixed seed.
+  std::mt19937 random(20261214);
+  const std::string alphabet = "a/.\x84\x39\x81\x30\xC3\xA9\xE5\x9B\xBE\xF0\x9F\x98\x80\xED\xA0\xFF\x80\xC0";
+  std::uniform_int_distribution<size_t> length(0, 12), pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> any_byte(0, 255);
+  for (int i = 0; i < 20000; ++i) {
+    std::string name;
+    for (size_t n = length(random); n > 0; --n)
+      name += i % 2 ? alphabet[pick(random)] : static_cast<char>(any_byte(random));
+    ASSERT_EQ(code_page_to_file_name(file_name_to_code_page(name)), name);
   }
 }
 
