@@ -7,7 +7,7 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev libcurl4-openssl-dev libgtest-dev
   fonts-wqy-microhei
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils imagemagick squid
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -63,8 +63,12 @@ Head split_head(const std::string& raw) {
   return head;
 }
 
-std::vector<std::string> expected_headers() {
-  std::vector<std::string> h{"Host: q.qlogo.cn", "User-Agent: " + kUserAgent, "Accept: */*"};
+// Pragma for HTTP/1.0 caches, Cache-Control for HTTP/1.1 ones.
+const std::vector<std::string> kNoCache = {"Pragma: no-cache", "Cache-Control: no-cache, no-store"};
+
+std::vector<std::string> expected_headers(const std::string& host = "q.qlogo.cn") {
+  std::vector<std::string> h{"Host: " + host, "User-Agent: " + kUserAgent, "Accept: */*"};
+  h.insert(h.end(), kNoCache.begin(), kNoCache.end());
   std::sort(h.begin(), h.end());
   return h;
 }
@@ -94,7 +98,8 @@ TEST_F(HttpClientTest, SendsExactlyTheMinimalHttp10Request) {
   ASSERT_EQ(requests.size(), 1U);
   const Head head = split_head(requests[0]);
   EXPECT_EQ(head.request_line, "GET /headimg_dl?bs=qq&dst_uin=12345&src_uin=example.com&fid=blog HTTP/1.0");
-  EXPECT_EQ(head.headers, expected_headers());  // one Accept; no Referer, Cookie, Expect...
+  // Each exactly once; no Referer, Cookie, Expect...
+  EXPECT_EQ(head.headers, expected_headers());
   EXPECT_TRUE(head.ends_with_blank_line);
   EXPECT_EQ(head.after_head, "");
 }
@@ -159,6 +164,7 @@ struct ReplyCase {
 TEST_F(HttpClientTest, ReturnsTheFinalBodyWhateverTheStatus) {
   const std::string binary("\x89PNG\r\n\x1A\n\x00\xFF", 10);
   const std::string html = "<html><body>404 Not Found</body></html>";
+  const std::string jpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\xFF\xD9", 14);
   const std::vector<ReplyCase> cases = {
       {"binary 200", [&](const std::string&) { return Reply{response("200 OK", binary)}; }, binary},
       {"404 html", [&](const std::string&) { return Reply{response("404 Not Found", html)}; }, html},
@@ -172,6 +178,9 @@ TEST_F(HttpClientTest, ReturnsTheFinalBodyWhateverTheStatus) {
          return Reply{response("302 Found", "moved body", "Location: /final\r\n")};
        },
        "final body"},
+      // No status line at all: the bytes are the body, up to the close.
+      {"no status line, png", [&](const std::string&) { return Reply{binary}; }, binary},
+      {"no status line, jpeg", [&](const std::string&) { return Reply{jpeg}; }, jpeg},
       {"dropped mid-body",
        [](const std::string&) { return Reply{"HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\npartial"}; }, "partial"},
   };
@@ -258,10 +267,8 @@ TEST_F(HttpClientTest, HonoursTheHttpProxyVariable) {
   ASSERT_EQ(requests.size(), 1U);
   const Head head = split_head(requests[0]);
   EXPECT_EQ(head.request_line, "GET " + url + " HTTP/1.0");
-  std::vector<std::string> headers{"Host: " + url.substr(7, url.find('/', 7) - 7), "User-Agent: " + kUserAgent,
-                                   "Accept: */*"};
-  std::sort(headers.begin(), headers.end());
-  EXPECT_EQ(head.headers, headers);  // no Proxy-Connection either
+  // No Proxy-Connection either.
+  EXPECT_EQ(head.headers, expected_headers(url.substr(7, url.find('/', 7) - 7)));
 }
 
 TEST(EncodeUnsafeUrlBytes, EncodesOnlyWhatCannotStandRaw) {

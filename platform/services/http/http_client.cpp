@@ -129,10 +129,21 @@ ByteSet http_get_bytes(std::string_view url) {
   // Through a proxy libcurl would add "Proxy-Connection: Keep-Alive"; each
   // call uses its own handle, so there is no connection to keep. An empty
   // value tells libcurl to leave that header out.
-  const std::unique_ptr<curl_slist, ListDeleter> header_list(curl_slist_append(nullptr, "Proxy-Connection:"));
-  if (!header_list) {
-    return {};
+  //
+  // The avatar may change at any time, so no cache on the way may answer for
+  // the server or keep the answer: Pragma for HTTP/1.0 caches, Cache-Control
+  // for HTTP/1.1 ones. "no-store" too, as some caches still store an answer
+  // they were only told not to hand out unchecked.
+  curl_slist* lines = nullptr;
+  for (const char* line : {"Proxy-Connection:", "Pragma: no-cache", "Cache-Control: no-cache, no-store"}) {
+    curl_slist* longer = curl_slist_append(lines, line);
+    if (!longer) {
+      curl_slist_free_all(lines);
+      return {};
+    }
+    lines = longer;
   }
+  const std::unique_ptr<curl_slist, ListDeleter> header_list(lines);
 
   const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
   if (!easy) {
@@ -150,6 +161,10 @@ ByteSet http_get_bytes(std::string_view url) {
   set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   set(CURLOPT_HTTPGET, 1L);
   set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+  // A server may send the picture bytes with no status line at all (HTTP/0.9
+  // style); a proxy passes such an answer on as a body, so take it the same
+  // way when it comes straight from the server.
+  set(CURLOPT_HTTP09_ALLOWED, 1L);
   set(CURLOPT_USERAGENT, kUserAgent);
   set(CURLOPT_FOLLOWLOCATION, 1L);
   set(CURLOPT_MAXREDIRS, kMaxRedirects);
