@@ -3,6 +3,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "kit/file_names.h"
 #include "kit/kit_window.h"
 #include "kit/qt_text.h"
 
@@ -51,13 +52,21 @@ Qt::DropAction drop_effect(Qt::KeyboardModifiers keys, Qt::DropActions allowed) 
   return Qt::IgnoreAction;
 }
 
+Qt::DropAction source_answer(Qt::KeyboardModifiers keys, Qt::DropActions allowed) {
+  if (drop_effect(keys, allowed) == Qt::IgnoreAction) return Qt::IgnoreAction;
+  for (Qt::DropAction a : {Qt::CopyAction, Qt::LinkAction})
+    if (allowed & a) return a;
+  return Qt::IgnoreAction;
+}
+
 rt::Text dropped_files_text(const QList<QUrl>& urls) {
-  QStringList paths;
+  // Each path from the URL's own bytes: a name that is not UTF-8 must still name its file.
+  std::vector<rt::Text> paths;
   for (const QUrl& u : urls)
-    if (u.isLocalFile()) paths << u.toLocalFile();
-  if (paths.size() == 1) return from_qstring(paths.front());
+    if (u.isLocalFile()) paths.push_back(local_file_text(u));
+  if (paths.size() == 1) return paths.front();
   rt::Text text;
-  for (const QString& p : paths) text += from_qstring(p) + "\r\n";
+  for (const rt::Text& p : paths) text += p + "\r\n";
   return text;
 }
 
@@ -92,13 +101,12 @@ bool DropTargetUnit::acceptable(const QMimeData& data) const {
 }
 
 void DropTargetUnit::answer(QDropEvent* e) {
-  const Qt::DropAction a = drag_acceptable_ ? drop_effect(e->modifiers(), e->possibleActions()) : Qt::IgnoreAction;
-  if (a == Qt::IgnoreAction) {
-    e->ignore();
-    return;
-  }
+  // Qt tells the source the action of the last accepted move event, and a Qt source returns it
+  // from QDrag::exec() whatever the drop itself answers: so the answer here is never a move.
+  // A refusal carries no action either: the event starts out with Qt's own pick, a move under Shift.
+  const Qt::DropAction a = drag_acceptable_ ? source_answer(e->modifiers(), e->possibleActions()) : Qt::IgnoreAction;
   e->setDropAction(a);
-  e->accept();
+  e->setAccepted(a != Qt::IgnoreAction);
 }
 
 void DropTargetUnit::drag_enter(QDragEnterEvent* e) {
@@ -136,7 +144,7 @@ void DropTargetUnit::drop(QDropEvent* e) {
     rt::Text t = dropped_files_text(data->urls());
     raise(rt::event::files_dropped, &t);
   }
-  // The drop is refused to the source in every case: the dropped files are only read, never moved.
+  // The drop is refused to the source in every case too: the dropped files are only read.
   e->setDropAction(Qt::IgnoreAction);
   e->ignore();
 }

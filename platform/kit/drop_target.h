@@ -13,8 +13,13 @@ struct DragKinds {
 };
 DragKinds kinds_of(const QMimeData& data);
 
-// Keys held and effects the source allows -> the effect reported.
+// Keys held and effects the source allows -> the effect: whether a drop is taken.
 Qt::DropAction drop_effect(Qt::KeyboardModifiers keys, Qt::DropActions allowed);
+
+// What the drag source is told for that effect: copy or link, never move. A source told "move"
+// finishes the move by removing its original, and the program only reads the files it is given.
+// None when the effect is none or the source allows neither copying nor linking.
+Qt::DropAction source_answer(Qt::KeyboardModifiers keys, Qt::DropActions allowed);
 
 // The dropped-files text: one path alone; several each followed by "\r\n"; none the empty text.
 rt::Text dropped_files_text(const QList<QUrl>& urls);

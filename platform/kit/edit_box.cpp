@@ -30,6 +30,9 @@ EditBox::EditBox(KitWindow& w, int id, const rt::UnitRecord& r) : Unit(w, id, r)
   edit_->setGeometry(rect_);
   edit_->setMaxLength(std::numeric_limits<int>::max());  // no limit to what is typed
   edit_->setFocusPolicy(Qt::ClickFocus);                 // not a tab stop
+  // A line edit takes drops itself and would paste a dropped file's URL as text; without that,
+  // Qt hands every drop over it to the window, whose drop target decides.
+  edit_->setAcceptDrops(false);
   edit_->setFont(make_font(r.font_face, r.font_px));
   edit_->setFrame(true);
   edit_->setStyleSheet(

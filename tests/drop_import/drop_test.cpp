@@ -8,6 +8,8 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QWindow>
+#include <vector>
 
 #include "kit/drop_target.h"
 #include "picture_fixtures.h"
@@ -17,6 +19,7 @@
 namespace {
 
 using namespace card_tests;
+using testing_support::centre_of;
 using testing_support::ProgramFixture;
 
 const QColor kGreen(20, 160, 60);
@@ -64,6 +67,18 @@ class DropTest : public ProgramFixture {
     const Answer a = drop(data, keys, allowed);
     tick();
     return a;
+  }
+  // Over the window and moved, expecting the action told, or a refusal, each time. Qt passes no
+  // move on after a refused entry, so a refused move has only Qt's own pick as its action.
+  void enter_and_move(const QMimeData& data, Qt::KeyboardModifiers keys, Qt::DropActions allowed, Qt::DropAction told) {
+    const Answer entry = enter(data, keys, allowed);
+    EXPECT_EQ(entry.accepted, told != Qt::IgnoreAction);
+    EXPECT_EQ(entry.action, told);
+    const Answer moved = move(data, keys, allowed);
+    EXPECT_EQ(moved.accepted, told != Qt::IgnoreAction);
+    if (moved.accepted) {
+      EXPECT_EQ(moved.action, told);
+    }
   }
   void green_background() {
     set_picture("图片框EX1", encode_picture(solid(8, 8, kGreen), "PNG"));
@@ -120,38 +135,67 @@ const char* kind_name(Kind k) {
 
 constexpr Qt::DropActions kAll = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
 
-// The effect reported for every held key and every set of allowed effects.
+constexpr Qt::KeyboardModifiers kCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+
+// For every held key and every set of allowed effects: the effect, which decides whether the drop
+// is taken, and what the source is told, which is never a move.
 struct EffectCase {
   Qt::KeyboardModifiers keys;
   Qt::DropActions allowed;
-  Qt::DropAction effect;
+  Qt::DropAction effect, told;
 };
 const EffectCase kEffects[] = {
-    {Qt::NoModifier, kAll, Qt::CopyAction},
-    {Qt::NoModifier, Qt::CopyAction, Qt::CopyAction},
-    {Qt::NoModifier, Qt::MoveAction, Qt::MoveAction},
-    {Qt::NoModifier, Qt::LinkAction, Qt::LinkAction},
-    {Qt::NoModifier, Qt::MoveAction | Qt::LinkAction, Qt::MoveAction},
-    {Qt::ControlModifier, kAll, Qt::CopyAction},
-    {Qt::ControlModifier, Qt::CopyAction, Qt::CopyAction},
-    {Qt::ControlModifier, Qt::MoveAction, Qt::IgnoreAction},
-    {Qt::ControlModifier, Qt::LinkAction, Qt::IgnoreAction},
-    {Qt::ShiftModifier, kAll, Qt::MoveAction},
-    {Qt::ShiftModifier, Qt::CopyAction, Qt::IgnoreAction},
-    {Qt::ShiftModifier, Qt::MoveAction, Qt::MoveAction},
-    {Qt::ShiftModifier, Qt::LinkAction | Qt::CopyAction, Qt::IgnoreAction},
-    {Qt::ControlModifier | Qt::ShiftModifier, kAll, Qt::IgnoreAction},
-    {Qt::ControlModifier | Qt::ShiftModifier, Qt::CopyAction, Qt::IgnoreAction},
-    {Qt::ControlModifier | Qt::ShiftModifier, Qt::LinkAction, Qt::IgnoreAction},
+    {Qt::NoModifier, kAll, Qt::CopyAction, Qt::CopyAction},
+    {Qt::NoModifier, Qt::CopyAction, Qt::CopyAction, Qt::CopyAction},
+    {Qt::NoModifier, Qt::MoveAction, Qt::MoveAction, Qt::IgnoreAction},
+    {Qt::NoModifier, Qt::LinkAction, Qt::LinkAction, Qt::LinkAction},
+    {Qt::NoModifier, Qt::MoveAction | Qt::LinkAction, Qt::MoveAction, Qt::LinkAction},
+    {Qt::ControlModifier, kAll, Qt::CopyAction, Qt::CopyAction},
+    {Qt::ControlModifier, Qt::CopyAction, Qt::CopyAction, Qt::CopyAction},
+    {Qt::ControlModifier, Qt::MoveAction, Qt::IgnoreAction, Qt::IgnoreAction},
+    {Qt::ControlModifier, Qt::LinkAction, Qt::IgnoreAction, Qt::IgnoreAction},
+    {Qt::ShiftModifier, kAll, Qt::MoveAction, Qt::CopyAction},
+    {Qt::ShiftModifier, Qt::CopyAction | Qt::MoveAction, Qt::MoveAction, Qt::CopyAction},
+    {Qt::ShiftModifier, Qt::MoveAction | Qt::LinkAction, Qt::MoveAction, Qt::LinkAction},
+    {Qt::ShiftModifier, Qt::CopyAction, Qt::IgnoreAction, Qt::IgnoreAction},
+    {Qt::ShiftModifier, Qt::MoveAction, Qt::MoveAction, Qt::IgnoreAction},
+    {Qt::ShiftModifier, Qt::LinkAction | Qt::CopyAction, Qt::IgnoreAction, Qt::IgnoreAction},
+    {kCtrlShift, kAll, Qt::IgnoreAction, Qt::IgnoreAction},
+    {kCtrlShift, Qt::CopyAction, Qt::IgnoreAction, Qt::IgnoreAction},
+    {kCtrlShift, Qt::LinkAction, Qt::IgnoreAction, Qt::IgnoreAction},
 };
 
 TEST(DropEffect, FollowsTheHeldKeysWithinTheAllowedEffects) {
-  for (const EffectCase& c : kEffects)
-    EXPECT_EQ(kit::drop_effect(c.keys, c.allowed), c.effect)
-        << "keys " << c.keys.toInt() << " allowed " << c.allowed.toInt();
+  for (const EffectCase& c : kEffects) {
+    SCOPED_TRACE("keys " + std::to_string(c.keys.toInt()) + " allowed " + std::to_string(c.allowed.toInt()));
+    EXPECT_EQ(kit::drop_effect(c.keys, c.allowed), c.effect);
+    EXPECT_EQ(kit::source_answer(c.keys, c.allowed), c.told);
+  }
   // Keys that play no part change nothing.
   EXPECT_EQ(kit::drop_effect(Qt::AltModifier, kAll), Qt::CopyAction);
   EXPECT_EQ(kit::drop_effect(Qt::NoModifier, Qt::IgnoreAction), Qt::IgnoreAction);
+}
+
+TEST(DropEffect, TheSourceIsToldCopyOrLinkWhereTheDropIsTakenAndNeverMove) {
+  for (Qt::KeyboardModifiers keys :
+       {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+        kCtrlShift, Qt::KeyboardModifiers(Qt::AltModifier)}) {
+    for (int bits = 0; bits < 8; ++bits) {
+      Qt::DropActions allowed;
+      if (bits & 1) allowed |= Qt::CopyAction;
+      if (bits & 2) allowed |= Qt::MoveAction;
+      if (bits & 4) allowed |= Qt::LinkAction;
+      SCOPED_TRACE("keys " + std::to_string(keys.toInt()) + " allowed " + std::to_string(allowed.toInt()));
+      const Qt::DropAction told = kit::source_answer(keys, allowed);
+      const bool taken = kit::drop_effect(keys, allowed) != Qt::IgnoreAction;
+      EXPECT_NE(told, Qt::MoveAction);
+      // Qt turns an action the source did not allow into its own default, which may be a move.
+      if (told != Qt::IgnoreAction) {
+        EXPECT_TRUE(allowed & told);
+      }
+      EXPECT_EQ(told != Qt::IgnoreAction, taken && (allowed & (Qt::CopyAction | Qt::LinkAction)));
+    }
+  }
 }
 
 TEST_F(DropTest, EveryKindKeyAndAllowedEffectGetsItsAnswerAndOnlyFilesChangeTheBackground) {
@@ -165,16 +209,13 @@ TEST_F(DropTest, EveryKindKeyAndAllowedEffectGetsItsAnswerAndOnlyFilesChangeTheB
       QMimeData data;
       offer(data, kind, picture);
       const Qt::DropAction effect = kind == Kind::unknown ? Qt::IgnoreAction : c.effect;
-      for (const Answer& a : {enter(data, c.keys, c.allowed), move(data, c.keys, c.allowed)}) {
-        EXPECT_EQ(a.accepted, effect != Qt::IgnoreAction);
-        if (effect != Qt::IgnoreAction) {
-          EXPECT_EQ(a.action, effect);
-        }
-      }
-      // The drop itself is never accepted: the source must not delete what it gave.
+      const Qt::DropAction told = kind == Kind::unknown ? Qt::IgnoreAction : c.told;
+      enter_and_move(data, c.keys, c.allowed, told);
+      // The drop itself is never accepted: the source must not delete what it gave. Qt hands it
+      // over only after an accepted entry.
       EXPECT_FALSE(drop(data, c.keys, c.allowed).accepted);
       tick();
-      const bool changed = kind == Kind::files && effect != Qt::IgnoreAction;
+      const bool changed = kind == Kind::files && effect != Qt::IgnoreAction && told != Qt::IgnoreAction;
       EXPECT_TRUE(colour_near(pixel(kProbe.x(), kProbe.y()), changed ? file_colour : kGreen, 0));
       EXPECT_EQ(::access(picture.c_str(), F_OK), 0) << "the dropped file must still exist";
     }
@@ -191,15 +232,108 @@ TEST_F(DropTest, ADropWithoutADragOverTheWindowFirstDoesNothing) {
 }
 
 TEST_F(DropTest, MovedFileIsOnlyReadNeverTakenAway) {
-  green_background();
-  const std::string path = file("搬走.png", encode_picture(solid(8, 8, QColor(0, 0, 200)), "PNG"));
+  // Shift asks for a move: a source that may copy is told copy and the file is read; one that
+  // may only move is told nothing and the drop does not happen. The file stays where it was.
+  const QColor blue(0, 0, 200);
+  const std::string path = file("搬走.png", encode_picture(solid(8, 8, blue), "PNG"));
   QMimeData data;
   data.setUrls({url_of(path)});
-  const Answer a = drag_and_drop(data, Qt::ShiftModifier, Qt::MoveAction);
-  EXPECT_FALSE(a.accepted);
-  EXPECT_EQ(a.action, Qt::IgnoreAction);
-  EXPECT_EQ(::access(path.c_str(), F_OK), 0);
-  EXPECT_TRUE(colour_near(pixel(kProbe.x(), kProbe.y()), QColor(0, 0, 200), 0));
+  struct Case {
+    Qt::DropActions allowed;
+    Qt::DropAction told;
+    QColor background;
+  };
+  const Case cases[] = {{Qt::CopyAction | Qt::MoveAction, Qt::CopyAction, blue},
+                        {Qt::MoveAction, Qt::IgnoreAction, kGreen}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.allowed.toInt());
+    green_background();
+    enter_and_move(data, Qt::ShiftModifier, c.allowed, c.told);
+    const Answer a = drop(data, Qt::ShiftModifier, c.allowed);
+    tick();
+    EXPECT_FALSE(a.accepted);
+    // Refused, with no action; after a refused entry Qt does not hand the drop over at all.
+    if (c.told != Qt::IgnoreAction) {
+      EXPECT_EQ(a.action, Qt::IgnoreAction);
+    }
+    EXPECT_EQ(::access(path.c_str(), F_OK), 0);
+    EXPECT_TRUE(colour_near(pixel(kProbe.x(), kProbe.y()), c.background, 0));
+  }
+}
+
+// Drags as Qt routes them to the widget under the pointer: through the window's QWindow, not
+// straight to the window widget.
+class DropOverUnits : public DropTest {
+ protected:
+  Answer routed_drag_and_drop(QPoint at, const QMimeData& data, Qt::KeyboardModifiers keys) {
+    QWindow* handle = window().windowHandle();
+    if (!handle) {
+      ADD_FAILURE() << "the window has no QWindow";
+      return {Qt::IgnoreAction, false};
+    }
+    const Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent in(at, allowed, &data, Qt::LeftButton, keys);
+    QApplication::sendEvent(handle, &in);
+    QDragMoveEvent over(at, allowed, &data, Qt::LeftButton, keys);
+    QApplication::sendEvent(handle, &over);
+    QDropEvent drop(QPointF(at), allowed, &data, Qt::LeftButton, keys);
+    QApplication::sendEvent(handle, &drop);
+    tick();
+    return {over.dropAction(), over.isAccepted()};
+  }
+  static std::vector<rt::Text> box_texts() {
+    std::vector<rt::Text> texts;
+    for (const char* box : kBoxes) texts.push_back(rt::as_text(rt::get_unit_property(unit_named(box), rt::prop::text)));
+    return texts;
+  }
+  static constexpr const char* kBoxes[] = {"编辑框EX1", "编辑框EX2", "编辑框EX3", "编辑框EX4", "编辑框EX5"};
+};
+
+TEST_F(DropOverUnits, AFileOverAnyUnitSetsTheBackgroundAndTheEditBoxesTakeNoDrop) {
+  const std::vector<rt::Text> texts = box_texts();
+  const std::string path = file("背景.png", encode_picture(solid(8, 8, QColor(200, 30, 160)), "PNG"));
+  const QUrl url = url_of(path);
+  enum What { file_as_text_too, text, link };
+  struct Case {
+    const char* unit;
+    What what;
+    Qt::KeyboardModifiers keys;
+    bool changes;
+  };
+  const Case cases[] = {
+      {"编辑框EX1", file_as_text_too, Qt::NoModifier, true},
+      {"编辑框EX2", file_as_text_too, Qt::NoModifier, true},
+      {"编辑框EX3", file_as_text_too, Qt::NoModifier, true},
+      {"编辑框EX4", file_as_text_too, Qt::NoModifier, true},
+      {"编辑框EX5", file_as_text_too, Qt::NoModifier, true},
+      {"按钮EX1", file_as_text_too, Qt::NoModifier, true},
+      {"标签EX2", file_as_text_too, Qt::NoModifier, true},
+      {"图片框EX1", file_as_text_too, Qt::NoModifier, true},
+      {"编辑框EX1", file_as_text_too, kCtrlShift, false},
+      {"编辑框EX2", text, Qt::NoModifier, false},
+      {"编辑框EX3", link, Qt::NoModifier, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.unit) + " kind " + std::to_string(c.what) + " keys " + std::to_string(c.keys.toInt()));
+    green_background();
+    QMimeData data;
+    if (c.what == file_as_text_too) {
+      data.setUrls({url});
+      data.setText(url.toString());
+    } else if (c.what == text) {
+      data.setText(QStringLiteral("拖来的字"));
+    } else {
+      data.setUrls({QUrl(QStringLiteral("http://www.example.com/a.png"))});
+      data.setText(QStringLiteral("http://www.example.com/a.png"));
+    }
+    const Answer a = routed_drag_and_drop(centre_of(c.unit), data, c.keys);
+    EXPECT_EQ(a.accepted, c.keys != kCtrlShift);
+    if (a.accepted) {
+      EXPECT_EQ(a.action, Qt::CopyAction);
+    }
+    EXPECT_TRUE(colour_near(pixel(kProbe.x(), kProbe.y()), c.changes ? QColor(200, 30, 160) : kGreen, 0));
+    EXPECT_EQ(box_texts(), texts);
+  }
 }
 
 TEST_F(DropTest, OnePictureFileOfEachFormatBecomesTheBackground) {

@@ -1,18 +1,33 @@
 // The end-to-end tests' Qt helper, in two roles:
 //
-//   drag_source FILE [X Y]
+//   drag_source [--move-only] [--also-text] [--delete-on-move] FILE [X Y]
+//   drag_source --text TEXT [X Y]  |  drag_source --link URL [X Y]
 //     A stand-in for a file manager: a small window at X,Y (default 760,40) that, when pressed,
-//     starts a real drag of FILE (text/uri-list, Copy or Move allowed) which the test then carries
-//     with xdotool. Prints "ready" once shown and "drop result: N" (a Qt::DropAction) afterwards.
+//     starts a real drag which the test then carries with xdotool. The drag offers FILE as
+//     text/uri-list and allows Copy and Move, or Move alone with --move-only; --also-text offers
+//     the file's URL as text/plain too, as pcmanfm-qt does; --delete-on-move removes FILE when
+//     exec() returns Qt::MoveAction, as a Qt item view finishing a move does. --text drags TEXT as
+//     text/plain alone, --link a web URL as text/uri-list and text/plain, as a browser does; both
+//     allow Copy and Move.
+//     Prints "ready" once shown, then what crosses the wire from the target and what the drag
+//     ended with:
+//       status: accept=0|1 action=NAME     each XdndStatus (NAME: copy, move, link, none, ...)
+//       drop result: N                     QDrag::exec()'s Qt::DropAction
+//       deleted                            FILE removed after a reported move
+//       finished: accept=0|1 action=NAME   the XdndFinished that answers the drop
 //
 //   drag_source --message-box TITLE TEXT
 //     A message box built the way the program builds its own, so that a screenshot of the two can
 //     be compared pixel for pixel: X11 gives a window's title but not the text inside it.
 
+#include <sys/prctl.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDrag>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
@@ -22,13 +37,73 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
 
 namespace {
 
+void say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// Logs the target's XdndStatus and XdndFinished as they arrive, before Qt reads them: what the
+// target tells the source, whatever QDrag makes of it.
+class XdndLog : public QAbstractNativeEventFilter {
+ public:
+  explicit XdndLog(xcb_connection_t* c) {
+    status_ = intern(c, "XdndStatus");
+    finished_ = intern(c, "XdndFinished");
+    names_[XCB_NONE] = "none";
+    const std::pair<const char*, const char*> actions[] = {
+        {"XdndActionCopy", "copy"}, {"XdndActionMove", "move"},       {"XdndActionLink", "link"},
+        {"XdndActionAsk", "ask"},   {"XdndActionPrivate", "private"},
+    };
+    for (const auto& [atom, name] : actions) names_[intern(c, atom)] = name;
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* e = static_cast<const xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+    const auto* m = static_cast<const xcb_client_message_event_t*>(message);
+    if (m->type == status_) report("status", m->data.data32[1] & 1, m->data.data32[4]);
+    if (m->type == finished_) report("finished", m->data.data32[1] & 1, m->data.data32[2]);
+    return false;
+  }
+
+ private:
+  static xcb_atom_t intern(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : XCB_NONE;
+    std::free(r);
+    return a;
+  }
+  void report(const char* what, unsigned accept, xcb_atom_t action) const {
+    const auto it = names_.find(action);
+    say(std::string(what) + ": accept=" + std::to_string(accept) +
+        " action=" + (it != names_.end() ? it->second : "atom" + std::to_string(action)));
+  }
+
+  xcb_atom_t status_ = XCB_NONE, finished_ = XCB_NONE;
+  std::map<xcb_atom_t, std::string> names_;
+};
+
+struct Options {
+  enum Kind { file, text, link } kind = file;
+  QString payload;  // a file's path, the text or the URL
+  bool move_only = false, also_text = false, delete_on_move = false;
+};
+
 class Source : public QWidget {
  public:
-  explicit Source(QString path) : path_(std::move(path)) {
+  explicit Source(Options o) : o_(std::move(o)) {
     setWindowTitle(QStringLiteral("e2e drag source"));
     setFixedSize(160, 100);
   }
@@ -38,28 +113,35 @@ class Source : public QWidget {
     QPainter p(this);
     p.fillRect(rect(), QColor(0x30, 0x60, 0xA0));
     p.setPen(Qt::white);
-    p.drawText(rect(), Qt::AlignCenter, QFileInfo(path_).fileName());
+    p.drawText(rect(), Qt::AlignCenter, o_.kind == Options::file ? QFileInfo(o_.payload).fileName() : o_.payload);
   }
 
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton || dragging_) return;
     dragging_ = true;
     auto* data = new QMimeData;
-    data->setUrls({QUrl::fromLocalFile(path_)});
+    if (o_.kind == Options::text) {
+      data->setText(o_.payload);
+    } else {
+      const QUrl url = o_.kind == Options::link ? QUrl(o_.payload) : QUrl::fromLocalFile(o_.payload);
+      data->setUrls({url});
+      if (o_.also_text || o_.kind == Options::link) data->setText(url.toString());
+    }
     // On the heap: Qt keeps the drag after exec() returns, to serve the data that the target
     // asks for once the drop is done, and deletes it itself.
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-    std::printf("drop result: %d\n", static_cast<int>(result));
-    std::fflush(stdout);
+    const Qt::DropActions allowed = o_.move_only ? Qt::MoveAction : Qt::CopyAction | Qt::MoveAction;
+    const Qt::DropAction result = drag->exec(allowed, o_.move_only ? Qt::MoveAction : Qt::CopyAction);
+    say("drop result: " + std::to_string(static_cast<int>(result)));
+    if (o_.delete_on_move && result == Qt::MoveAction && QFile::remove(o_.payload)) say("deleted");
     // The target reads the data after the drop, so keep serving it for a while; the test ends
     // this process sooner.
-    QTimer::singleShot(10000, qApp, &QApplication::quit);
+    QTimer::singleShot(60000, qApp, &QApplication::quit);
   }
 
  private:
-  QString path_;
+  Options o_;
   bool dragging_ = false;
 };
 
@@ -74,28 +156,64 @@ void use_program_font() {
   QApplication::setFont(face);
 }
 
+int usage() {
+  std::fputs(
+      "usage: drag_source [--move-only] [--also-text] [--delete-on-move] FILE [X Y]\n"
+      "       drag_source --text TEXT [X Y] | drag_source --link URL [X Y]\n"
+      "       drag_source --message-box TITLE TEXT\n",
+      stderr);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A helper left behind by a test that went wrong must not outlive it for long.
-  alarm(60);
+  // A helper left behind by a test that went wrong must not outlive it: it goes with the test's
+  // shell, and in any case after a while.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  alarm(600);
   QApplication app(argc, argv);
-  const QStringList args = app.arguments();
-  if (args.size() == 4 && args[1] == QLatin1String("--message-box")) {
+  QStringList args = app.arguments();
+  args.removeFirst();
+  if (args.size() == 3 && args[0] == QLatin1String("--message-box")) {
     use_program_font();
-    QMessageBox box(QMessageBox::NoIcon, args[2], args[3], QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, args[1], args[2], QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
     return 0;
   }
-  if (args.size() != 2 && args.size() != 4) {
-    std::fputs("usage: drag_source FILE [X Y] | drag_source --message-box TITLE TEXT\n", stderr);
+  Options o;
+  while (!args.isEmpty() && args.front().startsWith(QLatin1String("--"))) {
+    const QString flag = args.takeFirst();
+    if (flag == QLatin1String("--move-only")) {
+      o.move_only = true;
+    } else if (flag == QLatin1String("--also-text")) {
+      o.also_text = true;
+    } else if (flag == QLatin1String("--delete-on-move")) {
+      o.delete_on_move = true;
+    } else if (flag == QLatin1String("--text")) {
+      o.kind = Options::text;
+    } else if (flag == QLatin1String("--link")) {
+      o.kind = Options::link;
+    } else {
+      return usage();
+    }
+  }
+  const bool file_options = o.move_only || o.also_text || o.delete_on_move;
+  if ((args.size() != 1 && args.size() != 3) || (o.kind != Options::file && file_options)) return usage();
+  o.payload = o.kind == Options::file ? QFileInfo(args[0]).absoluteFilePath() : args[0];
+
+  auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11) {
+    std::fputs("drag_source: needs the xcb platform\n", stderr);
     return 2;
   }
-  Source source(QFileInfo(args[1]).absoluteFilePath());
-  source.move(args.size() == 4 ? args[2].toInt() : 760, args.size() == 4 ? args[3].toInt() : 40);
+  XdndLog log(x11->connection());
+  app.installNativeEventFilter(&log);
+
+  Source source(o);
+  source.move(args.size() == 3 ? args[1].toInt() : 760, args.size() == 3 ? args[2].toInt() : 40);
   source.show();
-  std::puts("ready");
-  std::fflush(stdout);
+  say("ready");
   return app.exec();
 }

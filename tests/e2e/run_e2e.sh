@@ -5,9 +5,13 @@
 #
 #   run_e2e.sh TEST PROGRAM DRAG_SOURCE AVATAR_PROXY
 #
-# TEST is one of: window typing save drop main_road. Needs Xvfb, xdotool, xprop and ImageMagick
-# (tools/install-deps.sh installs them). Prints each step; on failure keeps its folder of
-# screenshots and logs and says where. E2E_KEEP=1 keeps that folder on success too.
+# TEST is one of: window typing save drop drop_units main_road. Needs Xvfb, xdotool, xprop and
+# ImageMagick (tools/install-deps.sh installs them). Prints each step; on failure keeps its folder
+# of screenshots and logs and says where. E2E_KEEP=1 keeps that folder on success too.
+#
+# E2E_BUDGET (seconds, default 300) bounds the whole test, E2E_WAIT (default 30) each single wait
+# in it. Both are far above what the test needs on an idle machine: a busy one may be many times
+# slower, and only a program that does not do its part should run into them.
 set -uo pipefail
 
 if [ $# -ne 4 ]; then
@@ -24,11 +28,12 @@ for tool in Xvfb xdotool xprop import convert compare identify timeout; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool is missing: run tools/install-deps.sh" >&2; exit 1; }
 done
 
+BUDGET=${E2E_BUDGET:-300}
+WAIT=${E2E_WAIT:-30}
 # A hard bound on the whole test, below CTest's own time-out, so that the clean-up still runs.
-# Every wait below is bounded too (at most 10 s each), since bash runs the trap only between
-# commands.
+# Every wait below is bounded too (by WAIT each), since bash runs the trap only between commands.
 if [ -z "${E2E_INNER:-}" ]; then
-  E2E_INNER=1 exec timeout -s TERM -k 5 50 bash "$0" "$@"
+  E2E_INNER=1 exec timeout -s TERM -k 5 "$BUDGET" bash "$0" "$@"
 fi
 
 # ---- The layout, in window coordinates (the window places itself at the screen's 0,0). ----
@@ -41,6 +46,8 @@ BADGE_LINE_BOX="624 117"      # 编辑框EX3
 AGE_BOX="624 149"             # 编辑框EX5
 ACCOUNT_BOX="624 181"         # 编辑框EX4
 NAME_BOX_RECT="128x26+560+40"
+EDIT_BOXES="128x154+560+40"   # all five, one under another
+NAME_LABEL="536 53"           # 标签EX2, left of 编辑框EX1
 GENERATE="588 295"            # 按钮EX1
 REFRESH="588 335"             # 按钮EX10
 SAVE="588 375"                # 按钮EX9
@@ -126,14 +133,14 @@ wait_until() {
 start_x() {
   exec {fd}>"$WORK/display"
   # -displayfd: the server itself picks a free display, atomically with its lock file.
-  timeout -s TERM 120 Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp \
+  timeout -s TERM $((BUDGET + 30)) Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp \
     >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   exec {fd}>&-
-  wait_until 10 "Xvfb to report its display" grep -q '^[0-9]' "$WORK/display"
+  wait_until "$WAIT" "Xvfb to report its display" grep -q '^[0-9]' "$WORK/display"
   DISPLAY=":$(head -n1 "$WORK/display")"
   export DISPLAY
-  wait_until 10 "Xvfb to answer on $DISPLAY" x_answers
+  wait_until "$WAIT" "Xvfb to answer on $DISPLAY" x_answers
   log "Xvfb on $DISPLAY"
   # The whole environment of what runs on it: this server only, no desktop, no one's settings.
   unset WAYLAND_DISPLAY SESSION_MANAGER HTTP_PROXY HTTPS_PROXY https_proxy ALL_PROXY all_proxy
@@ -149,7 +156,7 @@ start_program() {
   cp "$PROGRAM" "$APP_DIR/card-composer" || fail "cannot copy $PROGRAM"
   (cd "$RUN_DIR" && exec env "$@" "$APP_DIR/card-composer") >"$WORK/program.log" 2>&1 &
   PROG_PID=$!
-  WIN=$(timeout 10 xdotool search --sync --onlyvisible --pid "$PROG_PID" 2>/dev/null | head -n1)
+  WIN=$(timeout "$WAIT" xdotool search --sync --onlyvisible --pid "$PROG_PID" 2>/dev/null | head -n1)
   [ -n "$WIN" ] || fail "the program's window did not appear"
   log "program $PROG_PID, window $WIN"
   settle
@@ -179,10 +186,12 @@ ae() {
 }
 
 # Waits until two screenshots in a row are the same: the program has drawn what it will draw.
-# Leaves the settled screen as a numbered shot in LAST_SHOT.
+# Leaves the settled screen as a numbered shot in LAST_SHOT. Only a change that has begun is
+# waited for: wait for the change itself first where one is due.
 settle() {
-  local prev="" i name=settled
-  for i in $(seq 1 40); do
+  local prev="" i=0 name=settled end=$((SECONDS + WAIT))
+  while [ $SECONDS -lt $end ]; do
+    i=$((i + 1))
     if ((i % 2)); then shot settle-a; else shot settle-b; fi
     if [ -n "$prev" ] && cmp -s "$prev" "$LAST_SHOT"; then
       SHOT_NO=$((SHOT_NO + 1))
@@ -198,8 +207,8 @@ settle() {
 
 # capture_window ID FILE: one window's picture, once two captures in a row agree.
 capture_window() {
-  local i
-  for i in $(seq 1 30); do
+  local end=$((SECONDS + WAIT))
+  while [ $SECONDS -lt $end ]; do
     import -window "$1" -depth 8 "ppm:$2.new" || fail "screenshot of window $1 failed"
     if [ -f "$2" ] && cmp -s "$2" "$2.new"; then
       rm -f "$2.new"
@@ -273,7 +282,7 @@ window_geometry() {  # prints "X Y W H" of the program's window
 # Waits for a window of ours whose title matches; prints its id.
 find_window() {      # TITLE_REGEX WHAT
   local id
-  id=$(timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1)
+  id=$(timeout "$WAIT" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1)
   [ -n "$id" ] || fail "no window appeared: $2"
   echo "$id"
 }
@@ -286,7 +295,7 @@ window_gone() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 
 # Focus is set by hand: there is no window manager to give it to a new window.
 press_key_in() {     # WINDOW KEY
-  timeout 5 xdotool windowfocus --sync "$1" || fail "cannot focus window $1"
+  timeout "$WAIT" xdotool windowfocus --sync "$1" || fail "cannot focus window $1"
   xdotool key "$2" || fail "xdotool key $2"
 }
 
@@ -302,7 +311,7 @@ type_and_generate() {  # BOX LINE_RECT TEXT WHAT
   expect_same "$before" "$CARD" "typing alone leaves the card as it was"
   # shellcheck disable=SC2086
   click $GENERATE
-  wait_until 5 "$4 to change after 生成图片" region_differs "$typed" "$2"
+  wait_until "$WAIT" "$4 to change after 生成图片" region_differs "$typed" "$2"
   settle
   expect_changed "$typed" "$2" "$4 shows the typed text"
 }
@@ -317,8 +326,9 @@ slide_badge() {        # "THUMB_X THUMB_Y" DX W H OLD_X NEW_X Y WHAT
   local dx=$2 w=$3 h=$4 old_x=$5 new_x=$6 y=$7 what=$8
   shot before-slide; before=$LAST_SHOT
   drag "$tx" "$ty" $((tx + dx)) "$ty"
-  settle
   local old="${w}x${h}+${old_x}+${y}" new="${w}x${h}+${new_x}+${y}" gone came moved
+  wait_until "$WAIT" "$what to leave its place" region_differs "$before" "$old"
+  settle
   gone=$(ae "$before" "$old" "$LAST_SHOT" "$old" 20)
   came=$(ae "$before" "$new" "$LAST_SHOT" "$new" 20)
   moved=$(ae "$before" "$old" "$LAST_SHOT" "$new" 20)
@@ -330,28 +340,72 @@ slide_badge() {        # "THUMB_X THUMB_Y" DX W H OLD_X NEW_X Y WHAT
   log "ok: $what moved from x=$old_x to x=$new_x"
 }
 
-# Drops FILE on the card through a real XDND drag from the helper, and checks the background.
-drop_picture() {       # FILE COLOUR
-  local file=$1 colour=$2 sum_before out
-  sum_before=$(cksum <"$file")
-  "$DRAG_SOURCE" "$file" 760 40 >"$WORK/drag.log" 2>&1 &
-  HELPER_PIDS+=("$!")
-  wait_until 10 "the drag source to show" grep -q ready "$WORK/drag.log"
+# carry_drag KEYS "X Y" SOURCE_ARGS...: starts the drag source with SOURCE_ARGS, presses on it and
+# carries its drag to X,Y with KEYS held (xdotool key names joined by "+", or "none"). Once the
+# source knows how the drag ended and, when it dropped, the program has answered the drop, lets
+# the keys go. Sets DRAG_RESULT to exec()'s Qt::DropAction. Whatever the case, the program must
+# never tell the source "move" and must refuse the drop itself: the source keeps what it gave.
+DRAG_NO=0 DRAG_RESULT=""
+carry_drag() {
+  local keys=$1 x y i
+  read -r x y <<<"$2"
+  shift 2
+  DRAG_NO=$((DRAG_NO + 1))
+  local out=$WORK/drag-$DRAG_NO.log
+  "$DRAG_SOURCE" "$@" >"$out" 2>&1 &
+  local helper=$!
+  HELPER_PIDS+=("$helper")
+  wait_until "$WAIT" "the drag source to show" grep -q '^ready' "$out"
   find_window '^e2e drag source$' "drag source" >/dev/null
   sleep 0.2
-  drag 840 90 248 300
-  wait_until 5 "the drag source to hear how the drop ended" grep -q 'drop result' "$WORK/drag.log"
-  out=$(sed -n 's/^drop result: //p' "$WORK/drag.log")
-  log "the drag source says: drop result $out"
-  # 2 = Qt::MoveAction: a file manager would then delete the file.
-  [ "$out" != 2 ] || fail "the program took the drop as a move"
-  wait_until 5 "the dropped picture to become the background" probes_are "$colour" "${BACKGROUND_PROBES[@]}"
-  settle
-  expect_colour "$colour" "the dropped picture is the background" "${BACKGROUND_PROBES[@]}"
+  xdotool mousemove 840 90 && sleep 0.05 && xdotool mousedown 1 || fail "xdotool mousedown on the drag source"
+  if [ "$keys" != none ]; then xdotool keydown "$keys" || fail "xdotool keydown $keys"; fi
+  for i in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $((840 + (x - 840) * i / 10)) $((90 + (y - 90) * i / 10))
+    sleep 0.03
+  done
+  sleep 0.05
+  xdotool mouseup 1 || fail "xdotool mouseup"
+  wait_until "$WAIT" "the drag source to hear how the drag ended" grep -q '^drop result' "$out"
+  DRAG_RESULT=$(sed -n 's/^drop result: //p' "$out")
+  # Qt's source returns from exec() at the drop; the program answers it a little later.
+  if [ "$DRAG_RESULT" != 0 ]; then
+    wait_until "$WAIT" "the program to answer the drop" grep -q '^finished' "$out"
+  fi
+  if [ "$keys" != none ]; then xdotool keyup "$keys" || fail "xdotool keyup $keys"; fi
+  log "drag with keys $keys, source $*: told $(sed -n 's/^status: //p' "$out" | sort -u | paste -sd ' ' -)," \
+    "drop result $DRAG_RESULT, $(grep -m1 '^finished' "$out" || echo 'no drop')"
+  ! grep -q '^status: .*action=move' "$out" || fail "the program told the drag source \"move\""
+  [ "$DRAG_RESULT" != 2 ] || fail "the drag source took the drop for a move"
+  ! grep -q '^deleted' "$out" || fail "the drag source deleted its file"
+  ! awk '/^finished/ && $0 != "finished: accept=0 action=none" { bad = 1 } END { exit !bad }' "$out" ||
+    fail "the program accepted the drop"
+  kill -TERM "$helper" 2>/dev/null
+  # Gone before the next one shows at the same place and takes the press.
+  wait_until "$WAIT" "the drag source to close" window_gone '^e2e drag source$'
+}
+
+# Drops FILE (offered as the source's EXTRA options say) over "X Y" with KEYS held, and checks that
+# the background then has COLOUR, or with COLOUR "stays" that it did not change, and that the file
+# is still there, unchanged. Leaves the screen before the drag in DROP_BEFORE.
+DROP_BEFORE=""
+drop_file() {          # FILE COLOUR KEYS "X Y" [EXTRA...]
+  local file=$1 colour=$2 keys=$3 at=$4 sum_before before
+  shift 4
+  sum_before=$(cksum <"$file")
+  settle; before=$LAST_SHOT DROP_BEFORE=$LAST_SHOT
+  carry_drag "$keys" "$at" --delete-on-move "$@" "$file"
+  if [ "$colour" = stays ]; then
+    settle
+    expect_same "$before" "$CARD" "the background stays"
+  else
+    wait_until "$WAIT" "the dropped picture to become the background" probes_are "$colour" "${BACKGROUND_PROBES[@]}"
+    settle
+    expect_colour "$colour" "the dropped picture is the background" "${BACKGROUND_PROBES[@]}"
+  fi
   [ -f "$file" ] || fail "the dropped file is gone"
   [ "$(cksum <"$file")" = "$sum_before" ] || fail "the dropped file was changed"
   log "ok: the dropped file is still there, unchanged"
-  kill -TERM "${HELPER_PIDS[-1]}" 2>/dev/null
 }
 probes_are() {         # COLOUR "X Y"...
   local want=$1 p
@@ -377,7 +431,7 @@ save_and_check() {
   log "ok: message box titled '$title'"
   # Away from the box: a hovered button looks different.
   xdotool mousemove 1200 1000
-  timeout 5 xdotool windowfocus --sync "$box" || fail "cannot focus the message box"
+  timeout "$WAIT" xdotool windowfocus --sync "$box" || fail "cannot focus the message box"
   capture_window "$box" "$SHOTS/box-program.ppm"
   if [ "$how" = click ]; then
     # OK sits at the box's bottom right, 51 px from its right and 23 px from its bottom edge.
@@ -387,7 +441,7 @@ save_and_check() {
   else
     press_key_in "$box" Return
   fi
-  wait_until 5 "the message box to close ($how)" window_gone '^暖萤宝提示'
+  wait_until "$WAIT" "the message box to close ($how)" window_gone '^暖萤宝提示'
   program_alive || fail "the program ended after the message box"
 
   # The box's text, by a box built alike with the text expected, compared pixel for pixel.
@@ -398,10 +452,10 @@ save_and_check() {
   HELPER_PIDS+=("$helper")
   local ref
   ref=$(find_window '^暖萤宝提示' "the reference message box")
-  timeout 5 xdotool windowfocus --sync "$ref" || fail "cannot focus the reference box"
+  timeout "$WAIT" xdotool windowfocus --sync "$ref" || fail "cannot focus the reference box"
   capture_window "$ref" "$SHOTS/box-expected.ppm"
   press_key_in "$ref" Return
-  wait_until 5 "the reference box to close" window_gone '^暖萤宝提示'
+  wait_until "$WAIT" "the reference box to close" window_gone '^暖萤宝提示'
   local size_a size_b n
   size_a=$(identify -format '%wx%h' "$SHOTS/box-program.ppm")
   size_b=$(identify -format '%wx%h' "$SHOTS/box-expected.ppm")
@@ -433,7 +487,7 @@ save_and_check() {
 close_and_check_exit() {
   local x=$1 y=$2 status
   click "$x" "$y"
-  local end=$((SECONDS + 10))
+  local end=$((SECONDS + WAIT))
   while program_alive && [ $SECONDS -lt $end ]; do sleep 0.1; done
   program_alive && fail "the program is still running after its close button was clicked"
   wait "$PROG_PID"
@@ -454,7 +508,7 @@ test_window() {
   # Every window created, moved and mapped on the screen, to see where the window first showed.
   xev -root -event substructure -event property >"$WORK/xev.log" 2>&1 &
   HELPER_PIDS+=("$!")
-  wait_until 5 "xev to listen" xev_listens
+  wait_until "$WAIT" "xev to listen" xev_listens
   start_program
   local g
   g=$(window_geometry)
@@ -482,7 +536,7 @@ test_window() {
   # A press on the title and a drag moves the window along.
   # shellcheck disable=SC2086
   drag $TITLE $((${TITLE% *} + 100)) $((${TITLE#* } + 50))
-  wait_until 5 "the window to follow the drag" geometry_is "100 50 $WIN_W $WIN_H"
+  wait_until "$WAIT" "the window to follow the drag" geometry_is "100 50 $WIN_W $WIN_H"
   settle
   log "ok: a drag on the title moved the window by +100,+50"
   local n
@@ -501,7 +555,7 @@ test_window() {
   # A press on a free spot of the panel moves the window too: back to 0,0.
   # shellcheck disable=SC2086
   drag $((${FREE_SPOT% *} + 100)) $((${FREE_SPOT#* } + 50)) $FREE_SPOT
-  wait_until 5 "the window to follow a drag from a free spot" geometry_is "0 0 $WIN_W $WIN_H"
+  wait_until "$WAIT" "the window to follow a drag from a free spot" geometry_is "0 0 $WIN_W $WIN_H"
   log "ok: a drag on a free spot moved the window back to 0,0"
 
   # shellcheck disable=SC2086
@@ -525,8 +579,9 @@ test_typing() {
   at60=$LAST_SHOT
   # shellcheck disable=SC2086
   click $TICK_RIGHT_ARROW
-  settle
   local seal_then="${TICK_W}x${TICK_H}+$((TICK_X + 60))+$TICK_Y" seal_now="${TICK_W}x${TICK_H}+$((TICK_X + 65))+$TICK_Y" n
+  wait_until "$WAIT" "the seal to move on the right arrow" region_differs "$at60" "$seal_then"
+  settle
   n=$(ae "$at60" "$seal_then" "$LAST_SHOT" "$seal_now" 20)
   [ "$n" -le $((TICK_W * TICK_H / 20)) ] || fail "the right arrow did not move the seal 5 px ($n px unlike)"
   log "ok: the right arrow moved the seal 5 px on"
@@ -543,11 +598,70 @@ test_save() {
 test_drop() {
   start_x
   start_program
-  # A name with a space and Chinese: it crosses XDND as a percent-encoded file URL.
-  local file="$WORK/拖入 背景.png"
-  make_picture "$file" 480x852 20C040
-  drop_picture "$file" 20C040
-  program_alive || fail "the program ended after the drop"
+  # A file manager that allows copying and moving and, when told "move", removes the original; then
+  # one that allows moving only. The program answers copy, or nothing: never move. Ctrl+Shift asks
+  # for no drop at all, and a source that only moves gets none. Each file has a colour of its
+  # own, so that each drop shows; and a name with a space and Chinese, so that it crosses XDND
+  # percent-encoded.
+  local keys source colour result n=0
+  while read -r keys source colour result; do
+    n=$((n + 1))
+    local file="$WORK/拖入 背景$n.png" options=()
+    make_picture "$file" 48x48 "${colour#stays-}"
+    [ "$source" = move-only ] && options=(--move-only)
+    [ "${colour%%-*}" = stays ] && colour=stays
+    drop_file "$file" "$colour" "$keys" "248 300" "${options[@]}"
+    [ "$DRAG_RESULT" = "$result" ] || fail "the drag source's drop result is $DRAG_RESULT, not $result"
+  done <<'CASES'
+none        copy-move  20C040         1
+ctrl        copy-move  C04020         1
+shift       copy-move  2040C0         1
+ctrl+shift  copy-move  stays-E0E020   0
+none        move-only  stays-8020A0   0
+shift       move-only  stays-20A0A0   0
+CASES
+  program_alive || fail "the program ended after the drops"
+}
+
+# Whatever unit is under the pointer (the five edit boxes, 生成图片, the label 标签EX2), the drop
+# goes to the window's drop target: a file sets the background, and the edit boxes never take
+# what is dropped as text. The file is offered as text too, as pcmanfm-qt does.
+test_drop_units() {
+  start_x
+  start_program
+  local at what keys colour n=0 before
+  while read -r at what keys colour; do
+    n=$((n + 1))
+    at=${at/,/ }
+    if [ "$what" = file ]; then
+      make_picture "$WORK/picture$n.png" 48x48 "${colour#stays-}"
+      [ "${colour%%-*}" = stays ] && colour=stays
+      drop_file "$WORK/picture$n.png" "$colour" "$keys" "$at" --also-text
+      before=$DROP_BEFORE
+    else
+      settle; before=$LAST_SHOT
+      if [ "$what" = text ]; then
+        carry_drag "$keys" "$at" --text "dropped text"
+      else
+        carry_drag "$keys" "$at" --link "http://www.example.com/dropped.png"
+      fi
+      settle
+      expect_same "$before" "$CARD" "a dropped $what leaves the card as it was"
+    fi
+    expect_same "$before" "$EDIT_BOXES" "the edit boxes keep their texts after a drop at $at"
+  done <<CASES
+${NAME_BOX/ /,}        file  none        20C040
+${INTRO_BOX/ /,}       file  none        C04020
+${BADGE_LINE_BOX/ /,}  file  none        2040C0
+${AGE_BOX/ /,}         file  none        E0E020
+${ACCOUNT_BOX/ /,}     file  none        8020A0
+${GENERATE/ /,}        file  none        20A0A0
+${NAME_LABEL/ /,}      file  none        A02060
+${NAME_BOX/ /,}        file  ctrl+shift  stays-60A020
+${INTRO_BOX/ /,}       text  none        -
+${NAME_BOX/ /,}        link  none        -
+CASES
+  program_alive || fail "the program ended after the drops"
 }
 
 test_main_road() {
@@ -555,7 +669,7 @@ test_main_road() {
   make_picture "$WORK/fetched.png" 100x100 1040E0
   "$AVATAR_PROXY" "$WORK/fetched.png" "$WORK/proxy.port" "$WORK/proxy.log" >"$WORK/proxy.out" 2>&1 &
   PROXY_PID=$!
-  wait_until 10 "the avatar proxy to listen" test -s "$WORK/proxy.port"
+  wait_until "$WAIT" "the avatar proxy to listen" test -s "$WORK/proxy.port"
   local port
   port=$(head -n1 "$WORK/proxy.port")
   log "avatar proxy on 127.0.0.1:$port"
@@ -584,17 +698,17 @@ test_main_road() {
   settle; with=$LAST_SHOT
   # shellcheck disable=SC2086
   click $ORNAMENT_TOGGLE
-  wait_until 5 "the ornament to go" region_differs "$with" "$ORNAMENT"
+  wait_until "$WAIT" "the ornament to go" region_differs "$with" "$ORNAMENT"
   settle
   expect_changed "$with" "$ORNAMENT" "the ornament is gone" 500
   # shellcheck disable=SC2086
   click $ORNAMENT_TOGGLE
-  wait_until 5 "the ornament to come back" region_same "$with" "$ORNAMENT"
+  wait_until "$WAIT" "the ornament to come back" region_same "$with" "$ORNAMENT"
   settle
   expect_same "$with" "$ORNAMENT" "the ornament is back as it was"
 
   make_picture "$WORK/background.png" 480x852 20C040
-  drop_picture "$WORK/background.png" 20C040
+  drop_file "$WORK/background.png" 20C040 none "248 300"
 
   # The open-file dialog, cancelled: nothing changes.
   local before_dialog dialog
@@ -605,7 +719,7 @@ test_main_road() {
   sleep 0.3
   shot dialog
   press_key_in "$dialog" Escape
-  wait_until 5 "the open-file dialog to close on Escape" window_gone '^Open$'
+  wait_until "$WAIT" "the open-file dialog to close on Escape" window_gone '^Open$'
   settle
   expect_same "$before_dialog" "$CARD" "a cancelled open-file dialog changes nothing"
 
@@ -615,23 +729,23 @@ test_main_road() {
   click $IMPORT
   dialog=$(find_window '^Open$' "the open-file dialog")
   sleep 0.3
-  timeout 5 xdotool windowfocus --sync "$dialog" || fail "cannot focus the open-file dialog"
+  timeout "$WAIT" xdotool windowfocus --sync "$dialog" || fail "cannot focus the open-file dialog"
   xdotool type --delay 20 -- "$WORK/avatar.png" && xdotool key Return || fail "typing into the dialog"
-  wait_until 5 "the open-file dialog to close" window_gone '^Open$'
-  wait_until 5 "the imported avatar to show" probes_are E02030 "${AVATAR_PROBES[@]}"
+  wait_until "$WAIT" "the open-file dialog to close" window_gone '^Open$'
+  wait_until "$WAIT" "the imported avatar to show" probes_are E02030 "${AVATAR_PROBES[@]}"
   settle
   expect_colour E02030 "the imported picture is the avatar" "${AVATAR_PROBES[@]}"
 
   # The avatar from the avatar service, through the loopback proxy.
   # shellcheck disable=SC2086
   click $FETCH
-  wait_until 10 "the avatar request" test -s "$WORK/proxy.log"
+  wait_until "$WAIT" "the avatar request" test -s "$WORK/proxy.log"
   local want="GET http://q.qlogo.cn/headimg_dl?bs=qq&dst_uin=$account&src_uin=www.nuanyingbao.example&fid=blog&spec=100 HTTP/1.0"
   local got
   got=$(head -n1 "$WORK/proxy.log" | tr -d '\r')
   [ "$got" = "$want" ] || fail "the avatar request was '$got', not '$want'"
   log "ok: asked the avatar service for $account"
-  wait_until 5 "the fetched avatar to show" probes_are 1040E0 "${AVATAR_PROBES[@]}"
+  wait_until "$WAIT" "the fetched avatar to show" probes_are 1040E0 "${AVATAR_PROBES[@]}"
   settle
   expect_colour 1040E0 "the fetched picture is the avatar" "${AVATAR_PROBES[@]}"
 
@@ -650,7 +764,7 @@ test_main_road() {
 region_same() { shot poll; [ "$(ae "$1" "$2" "$LAST_SHOT" "$2")" = 0 ]; }
 
 case "$TEST" in
-  window | typing | save | drop | main_road) "test_$TEST" ;;
+  window | typing | save | drop | drop_units | main_road) "test_$TEST" ;;
   *) echo "unknown test: $TEST" >&2; exit 2 ;;
 esac
 FAILED=0
