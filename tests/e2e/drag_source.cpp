@@ -27,7 +27,6 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDrag>
-#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
@@ -97,7 +96,8 @@ class XdndLog : public QAbstractNativeEventFilter {
 
 struct Options {
   enum Kind { file, text, link } kind = file;
-  QString payload;  // a file's path, the text or the URL
+  QString payload;        // a file's path, the text or the URL
+  QByteArray file_bytes;  // the file's absolute path as bytes: its name need not be UTF-8
   bool move_only = false, also_text = false, delete_on_move = false;
 };
 
@@ -123,7 +123,9 @@ class Source : public QWidget {
     if (o_.kind == Options::text) {
       data->setText(o_.payload);
     } else {
-      const QUrl url = o_.kind == Options::link ? QUrl(o_.payload) : QUrl::fromLocalFile(o_.payload);
+      // A file manager puts the name's own bytes on the wire, percent-encoded.
+      const QUrl url = o_.kind == Options::link ? QUrl(o_.payload)
+                                                : QUrl::fromEncoded("file://" + o_.file_bytes.toPercentEncoding("/"));
       data->setUrls({url});
       if (o_.also_text || o_.kind == Options::link) data->setText(url.toString());
     }
@@ -134,7 +136,7 @@ class Source : public QWidget {
     const Qt::DropActions allowed = o_.move_only ? Qt::MoveAction : Qt::CopyAction | Qt::MoveAction;
     const Qt::DropAction result = drag->exec(allowed, o_.move_only ? Qt::MoveAction : Qt::CopyAction);
     say("drop result: " + std::to_string(static_cast<int>(result)));
-    if (o_.delete_on_move && result == Qt::MoveAction && QFile::remove(o_.payload)) say("deleted");
+    if (o_.delete_on_move && result == Qt::MoveAction && ::unlink(o_.file_bytes.constData()) == 0) say("deleted");
     // The target reads the data after the drop, so keep serving it for a while; the test ends
     // this process sooner.
     QTimer::singleShot(60000, qApp, &QApplication::quit);
@@ -202,6 +204,15 @@ int main(int argc, char** argv) {
   const bool file_options = o.move_only || o.also_text || o.delete_on_move;
   if ((args.size() != 1 && args.size() != 3) || (o.kind != Options::file && file_options)) return usage();
   o.payload = o.kind == Options::file ? QFileInfo(args[0]).absoluteFilePath() : args[0];
+  if (o.kind == Options::file) {
+    // From argv itself: the toolkit's arguments are UTF-8 and lose any other byte.
+    o.file_bytes = argv[argc - args.size()];
+    if (!o.file_bytes.startsWith('/')) {
+      char here[4096];
+      if (!::getcwd(here, sizeof here)) return usage();
+      o.file_bytes = QByteArray(here) + '/' + o.file_bytes;
+    }
+  }
 
   auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
   if (!x11) {

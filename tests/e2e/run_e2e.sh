@@ -5,7 +5,7 @@
 #
 #   run_e2e.sh TEST PROGRAM DRAG_SOURCE AVATAR_PROXY
 #
-# TEST is one of: window typing save drop drop_units main_road. Needs Xvfb, xdotool, xprop and
+# TEST is one of: window typing save drop drop_units main_road odd_names. Needs Xvfb, xdotool, xprop and
 # ImageMagick (tools/install-deps.sh installs them). Prints each step; on failure keeps its folder
 # of screenshots and logs and says where. E2E_KEEP=1 keeps that folder on success too.
 #
@@ -763,8 +763,34 @@ test_main_road() {
 }
 region_same() { shot poll; [ "$(ae "$1" "$2" "$LAST_SHOT" "$2")" = 0 ]; }
 
+# Names that are not UTF-8, as unpacking an archive made elsewhere leaves them: a Latin-1 "café"
+# beside a look-alike "caf", and 图片保存 in GBK beside what is left of it without the bytes that are
+# not UTF-8. The program in such a folder saves there and nowhere else, and says so with
+# replacement marks for what it cannot spell; a picture whose name is 头像 in GBK, dropped from a
+# file manager, becomes the background.
+test_odd_names() {
+  start_x
+  local folder look_alike picture
+  while read -r folder look_alike; do
+    folder=$(printf "$folder") look_alike=$(printf "$look_alike")
+    APP_DIR=$WORK/$folder
+    mkdir -p "$APP_DIR" "$WORK/$look_alike"
+    start_program
+    save_and_check
+    [ -z "$(ls -A "$WORK/$look_alike")" ] || fail "the look-alike folder got a file"
+    picture=$WORK/$(printf '\xcd\xb7\xcf\xf1')-$RANDOM.png
+    make_picture "$picture" 48x48 C04080
+    drop_file "$picture" C04080 none "248 300"
+    # shellcheck disable=SC2086
+    close_and_check_exit $CLOSE
+  done <<'CASES'
+caf\xe9 caf
+\xcd\xbc\xc6\xac\xb1\xa3\xb4\xe6 \xcd\xbc\xc6\xac
+CASES
+}
+
 case "$TEST" in
-  window | typing | save | drop | drop_units | main_road) "test_$TEST" ;;
+  window | typing | save | drop | drop_units | main_road | odd_names) "test_$TEST" ;;
   *) echo "unknown test: $TEST" >&2; exit 2 ;;
 esac
 FAILED=0
