@@ -5,9 +5,10 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-14-dev
-  qt6-base-dev libcurl4-openssl-dev libgtest-dev
+  qt6-base-dev libxcb1-dev libcurl4-openssl-dev libgtest-dev
   fonts-wqy-microhei
   xvfb xdotool x11-utils imagemagick squid
+  openbox xfwm4 fluxbox wmctrl dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do

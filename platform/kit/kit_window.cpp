@@ -1,5 +1,6 @@
 #include "kit/kit_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -7,22 +8,29 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "kit/drop_target.h"
 #include "kit/notify.h"
 #include "kit/units.h"
+#include "kit/window_manager.h"
 
 namespace kit {
 
 namespace {
 constexpr int kPositionLimit = 32627;
 constexpr int kTickMs = 20;
+constexpr int kManagerWatchMs = 50;
+// Against a window manager that keeps resizing the window, give up after this many corrections.
+constexpr int kMaxHoldsInARow = 8;
 }  // namespace
 
 KitWindow::KitWindow(int window_id, const rt::WindowRecord& record)
     : window_id_(window_id),
       composed_(record.width, record.height, QImage::Format_ARGB32_Premultiplied),
-      dirty_(QRect(0, 0, record.width, record.height)) {
+      dirty_(QRect(0, 0, record.width, record.height)),
+      fixed_size_(record.width, record.height),
+      state_watch_([this] { hold_size_soon(); }) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setWindowTitle(QString::fromUtf8(record.caption.data(), static_cast<qsizetype>(record.caption.size())));
   setFixedSize(record.width, record.height);
@@ -40,6 +48,11 @@ KitWindow::KitWindow(int window_id, const rt::WindowRecord& record)
   timer_.setInterval(kTickMs);
   QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
   timer_.start();
+  manager_watch_.setInterval(kManagerWatchMs);
+  QObject::connect(&manager_watch_, &QTimer::timeout, this, [this] {
+    QWindow* w = windowHandle();
+    if (!w || !wm::left_button_held(*w)) end_manager_move();
+  });
 }
 
 KitWindow::~KitWindow() {
@@ -195,6 +208,8 @@ void KitWindow::mousePressEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   Unit* u = unit_at(p);
   pressed_ = u;
+  drag_ = Drag::none;
+  end_manager_move();
   skin_pressed_ = (u == nullptr);
   set_focus_unit(u);
   if (u) {
@@ -202,27 +217,32 @@ void KitWindow::mousePressEvent(QMouseEvent* e) {
     return;
   }
   // The skin takes the press: its close button, or a move of the whole window.
-  if (skin_ && skin_->close_rect(size()).contains(p)) {
+  if (skin_ && skin_->close_rect(fixed_size_).contains(p)) {
     close_pressed_ = true;
     set_close_state(2);
     return;
   }
-  QWindow* w = windowHandle();
-  if (w && w->startSystemMove()) return;
-  moving_ = true;
-  move_origin_ = e->globalPosition().toPoint() - pos();
+  drag_ = Drag::pending;
+  press_global_ = e->globalPosition().toPoint();
+  press_window_pos_ = pos();
 }
 
 void KitWindow::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
-  moving_ = false;
+  if (std::exchange(drag_, Drag::none) == Drag::by_manager) {
+    // This release reached the program, so the window manager had not taken the pointer yet and
+    // will never see the button go up: it would carry the window along until the next click.
+    // Take the move back and put the window where the drag ended.
+    end_manager_move();
+    move(press_window_pos_ + e->globalPosition().toPoint() - press_global_);
+  }
   const QPoint p = e->position().toPoint();
   Unit* pressed = pressed_;
   if (rect().contains(p)) {
     Unit* u = unit_at(p);
     if (u) {
       u->release(p - u->rect().topLeft(), u == pressed);
-    } else if (skin_pressed_ && close_pressed_ && skin_ && skin_->close_rect(size()).contains(p)) {
+    } else if (skin_pressed_ && close_pressed_ && skin_ && skin_->close_rect(fixed_size_).contains(p)) {
       close_pressed_ = false;
       set_close_state(0);
       close();
@@ -233,7 +253,7 @@ void KitWindow::mouseReleaseEvent(QMouseEvent* e) {
   pressed_ = nullptr;
   skin_pressed_ = false;
   close_pressed_ = false;
-  if (skin_) set_close_state(skin_->close_rect(size()).contains(p) ? 1 : 0);
+  if (skin_) set_close_state(skin_->close_rect(fixed_size_).contains(p) ? 1 : 0);
 }
 
 void KitWindow::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -242,13 +262,33 @@ void KitWindow::mouseDoubleClickEvent(QMouseEvent* e) {
   pressed_ = nullptr;
   skin_pressed_ = false;
   close_pressed_ = false;
+  drag_ = Drag::none;
+  end_manager_move();
 }
 
 void KitWindow::mouseMoveEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
-  if (moving_) {
-    move(e->globalPosition().toPoint() - move_origin_);
-    return;
+  if (drag_ != Drag::none) {
+    const QPoint global = e->globalPosition().toPoint();
+    if (!(e->buttons() & Qt::LeftButton)) {
+      // The release went elsewhere: to the window manager, or past the window.
+      if (drag_ == Drag::by_manager) end_manager_move();
+      drag_ = Drag::none;
+    } else if (drag_ == Drag::pending) {
+      if ((global - press_global_).manhattanLength() < QApplication::startDragDistance()) return;
+      QWindow* w = windowHandle();
+      // Where the button is up already (the program was busy), the release waits in the program's
+      // queue and the window manager would never see it: the program moves the window itself.
+      if (w && wm::offers_move(*w) && wm::left_button_held(*w)) {
+        drag_ = Drag::by_manager;
+        wm::begin_move(*w, press_global_);
+        manager_watch_.start();
+        return;
+      }
+      drag_ = Drag::own;
+    }
+    if (drag_ == Drag::own) move(press_window_pos_ + global - press_global_);
+    if (drag_ != Drag::none) return;
   }
   if (pressed_ && (e->buttons() & Qt::LeftButton)) pressed_->drag(p - pressed_->rect().topLeft());
   Unit* u = rect().contains(p) ? unit_at(p) : nullptr;
@@ -258,9 +298,17 @@ void KitWindow::mouseMoveEvent(QMouseEvent* e) {
   }
   if (u) u->hover(p - u->rect().topLeft());
   if (skin_) {
-    const bool over_close = !u && skin_->close_rect(size()).contains(p);
+    const bool over_close = !u && skin_->close_rect(fixed_size_).contains(p);
     set_close_state(over_close ? (close_pressed_ ? 2 : 1) : 0);
   }
+}
+
+// The button is up: a move the window manager took has ended, or it never took the move and must
+// not start it now.
+void KitWindow::end_manager_move() {
+  if (!manager_watch_.isActive()) return;
+  manager_watch_.stop();
+  if (QWindow* w = windowHandle()) wm::cancel_move(*w);
 }
 
 void KitWindow::leaveEvent(QEvent*) {
@@ -276,7 +324,63 @@ void KitWindow::wheelEvent(QWheelEvent* e) {
 
 void KitWindow::moveEvent(QMoveEvent*) { raise_event(window_id_, 0, rt::event::position_changed); }
 
-void KitWindow::resizeEvent(QResizeEvent*) { raise_event(window_id_, 0, rt::event::size_changed); }
+void KitWindow::resizeEvent(QResizeEvent*) {
+  if (size() != fixed_size_ || holds_in_a_row_ > 0) hold_size_soon();
+  raise_event(window_id_, 0, rt::event::size_changed);
+}
+
+void KitWindow::showEvent(QShowEvent*) {
+  // Sent before the window is mapped, after Qt has written its own hints.
+  if (QWindow* w = windowHandle()) {
+    wm::allow_move_only(*w);
+    state_watch_.watch(w);
+  }
+}
+
+void KitWindow::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::WindowStateChange &&
+      ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) || holds_in_a_row_ > 0))
+    hold_size_soon();
+  QWidget::changeEvent(e);
+}
+
+void KitWindow::hold_size_soon() {
+  if (hold_queued_) return;
+  hold_queued_ = true;
+  QMetaObject::invokeMethod(
+      this, [this] { hold_size(); }, Qt::QueuedConnection);
+}
+
+void KitWindow::hold_size() {
+  hold_queued_ = false;
+  QWindow* w = windowHandle();
+  if (!w) return;
+  const Qt::WindowStates qt_states = Qt::WindowMaximized | Qt::WindowFullScreen;
+  // Qt has no word for a window maximised one way only: on X11 the states are read from there.
+  const bool in_state = wm::available() ? wm::in_size_state(*w) : bool(windowState() & qt_states);
+  if (!in_state && size() == fixed_size_) {
+    if (std::exchange(holds_in_a_row_, 0) == 0) return;
+    // What was drawn while the window had another size is stale.
+    refresh_face();
+    compose_all();
+    update();
+    return;
+  }
+  if (++holds_in_a_row_ > kMaxHoldsInARow) return;
+  if (!in_state) {
+    // Its size alone: the place stays the window manager's.
+    if (wm::available())
+      wm::request_size(*w, fixed_size_);
+    else
+      resize(fixed_size_);
+  } else if (wm::available()) {
+    // Leaving a state, the window manager gives back the size and place from before (a resize now
+    // would pin the window where the state put it); what it gives back comes round again.
+    wm::leave_size_states(*w);
+  } else {
+    setWindowState(windowState() & ~qt_states);
+  }
+}
 
 void KitWindow::closeEvent(QCloseEvent* e) {
   e->accept();

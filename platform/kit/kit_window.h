@@ -11,6 +11,7 @@
 #include "kit/dirty_region.h"
 #include "kit/hit_test.h"
 #include "kit/unit.h"
+#include "kit/window_manager.h"
 #include "runtime/layout.h"
 
 namespace kit {
@@ -70,6 +71,8 @@ class KitWindow : public QWidget {
   void wheelEvent(QWheelEvent* e) override;
   void moveEvent(QMoveEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dragMoveEvent(QDragMoveEvent* e) override;
@@ -79,6 +82,9 @@ class KitWindow : public QWidget {
  private:
   void refresh_face();
   void set_close_state(int state);
+  void end_manager_move();
+  void hold_size_soon();
+  void hold_size();
 
   int window_id_;
   std::vector<std::unique_ptr<Unit>> units_;  // index = unit id; 0 stays empty
@@ -94,9 +100,22 @@ class KitWindow : public QWidget {
   int close_state_ = 0;
   Unit* hovered_ = nullptr;
   Unit* focus_ = nullptr;
-  // The program's own move, where the window manager offers none.
-  bool moving_ = false;
-  QPoint move_origin_;
+  // A press on free space moves the window once the pointer has gone a little way with the button
+  // held: a click alone never moves it. The window manager moves it where one offers to, the
+  // program itself where none does.
+  enum class Drag { none, pending, own, by_manager };
+  Drag drag_ = Drag::none;
+  QPoint press_global_;
+  QPoint press_window_pos_;
+  // Runs while a move is the window manager's, to notice the button going up also where the
+  // release reaches neither the program nor the window manager (past the window, too early).
+  QTimer manager_watch_;
+  // The window is never resized, maximised or made full-screen: what a window manager does anyway
+  // is undone, up to a few times in a row against one that insists.
+  QSize fixed_size_;
+  bool hold_queued_ = false;
+  int holds_in_a_row_ = 0;
+  wm::StateWatch state_watch_;
 };
 
 }  // namespace kit
