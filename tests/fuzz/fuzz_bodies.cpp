@@ -28,6 +28,7 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "kit/drop_target.h"
 #include "kit/units.h"
@@ -401,28 +402,30 @@ void dropped_files(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = as_view(data, size);
   code_page_round_trip(input);
 
+  // Any bytes as a file name come back from the code page unchanged.
+  check(platform::text::code_page_to_file_name(platform::text::file_name_to_code_page(input)) == input,
+        "a file name comes back byte for byte");
+
   QList<QUrl> urls;
-  QStringList paths;
+  std::vector<std::string> paths;  // as the file system has them: the URL's own bytes
   std::size_t start = 0;
   while (start <= input.size() && urls.size() < 64) {
     std::size_t end = input.find('\n', start);
     if (end == std::string_view::npos) end = input.size();
     const QUrl url = url_of(input.substr(start, end - start));
     urls << url;
-    if (url.isLocalFile()) paths << url.toLocalFile();
+    if (url.isLocalFile())
+      paths.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
     start = end + 1;
   }
   const rt::Text text = kit::dropped_files_text(urls);
-  QString expected;
+  std::string expected;
   if (paths.size() == 1) {
     expected = paths.front();
   } else {
-    for (const QString& p : paths) expected += p + QStringLiteral("\r\n");
+    for (const std::string& p : paths) expected += p + "\r\n";
   }
-  const std::string utf8 = platform::text::from_code_page(text);
-  const QByteArray want = expected.toUtf8();
-  check(utf8 == std::string_view(want.constData(), static_cast<std::size_t>(want.size())),
-        "dropped-files text reads back as the dropped paths");
+  check(platform::text::code_page_to_file_name(text) == expected, "dropped-files text reads back as the dropped paths");
 }
 
 void date_time(const std::uint8_t* data, std::size_t size) {
