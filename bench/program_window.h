@@ -1,13 +1,13 @@
 #pragma once
-// The program's main window, loaded in this process on the offscreen platform as the program's own
-// start-up loads it (application font, program loader, start window), ready to be driven.
+// The program's main window, loaded in this process on the offscreen platform by the program's own
+// start-up path and start routine (rt::start_program_for_tests), ready to be driven.
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <cfenv>
 #include <cstdlib>
 #include <string>
 
+#include "handlers.h"
 #include "kit/kit_window.h"
 #include "kit/unit.h"
 #include "layout_table.h"
@@ -29,12 +29,7 @@ class ProgramWindow {
   ProgramWindow(int& argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     app_ = new QApplication(argc, argv);
-    app_->setQuitOnLastWindowClosed(false);
-    QApplication::setFont(kit::make_font("微软雅黑", 12));
-    rt::reset_for_tests(layout::kProgram);
-    rt::runtime_service(6);
-    std::fesetround(FE_TONEAREST);
-    rt::load_start_window(layout::kMainWindow);
+    rt::start_program_for_tests(layout::kProgram, &start_program);
     settle(100);
   }
   ~ProgramWindow() {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -137,12 +138,22 @@ inline constexpr rt::WindowRecord kWindows[] = {
 
 inline constexpr rt::ProgramImage kProgram = {.windows = kWindows, .start_window = kMainWindow};
 
-// A unit of the main window by its stored name; a name that is not stored does not compile.
-consteval rt::UnitRef unit(std::string_view name) {
+// A unit of the main window by its stored name, for names known only at run time; none when no
+// unit is stored under that name.
+constexpr std::optional<rt::UnitRef> find_unit(std::string_view name) {
   for (size_t i = 0; i < std::size(kMainUnits); ++i)
     if (kMainUnits[i].name == name) return rt::UnitRef{kMainWindow, static_cast<int>(i) + 1};
+  return std::nullopt;
+}
+
+// A unit of the main window by its stored name; a name that is not stored does not compile.
+consteval rt::UnitRef unit(std::string_view name) {
+  if (const std::optional<rt::UnitRef> found = find_unit(name)) return *found;
   throw std::logic_error("no unit of that name in the layout table");
 }
+
+// The stored record of a unit of the main window.
+constexpr const rt::UnitRecord& record_of(rt::UnitRef unit) { return kMainUnits[static_cast<size_t>(unit.unit - 1)]; }
 
 inline constexpr rt::UnitRef kMainWindowUnit = {kMainWindow, 0};
 

@@ -77,29 +77,29 @@ rt::Value CommonDialogUnit::get(int property) const {
   auto text = [](const rt::Text& t) { return t.empty() ? rt::Value{} : rt::Value{t}; };
   auto flag = [](bool b) { return rt::Value{std::int64_t{b ? 1 : 0}}; };
   switch (property) {
-    case 8:
+    case rt::prop::dialog_type:
       return std::int64_t{s_.type};
-    case 9:
+    case rt::prop::title:
       return text(title_);
-    case 10:
+    case rt::prop::file_name:
       return text(file_name_);
-    case 11:
+    case rt::prop::filter:
       return text(filter_);
-    case 12:
+    case rt::prop::filter_index:
       return std::int64_t{s_.filter_index};
-    case 13:
+    case rt::prop::initial_folder:
       return text(folder_);
-    case 14:
+    case rt::prop::default_extension:
       return text(extension_);
-    case 15:
+    case rt::prop::create_prompt:
       return flag(s_.create_prompt);
-    case 16:
+    case rt::prop::file_must_exist:
       return flag(s_.file_must_exist);
-    case 17:
+    case rt::prop::overwrite_prompt:
       return flag(s_.overwrite_prompt);
-    case 18:
+    case rt::prop::path_must_exist:
       return flag(s_.path_must_exist);
-    case 19:
+    case rt::prop::keep_current_directory:
       return flag(s_.keep_current_directory);
     default:
       return Unit::get(property);
@@ -109,40 +109,40 @@ rt::Value CommonDialogUnit::get(int property) const {
 void CommonDialogUnit::set(int property, const rt::Value& value) {
   const bool b = rt::as_int(value) != 0;
   switch (property) {
-    case 8:
+    case rt::prop::dialog_type:
       s_.type = static_cast<int>(rt::as_int(value));
       break;
-    case 9:
+    case rt::prop::title:
       title_ = rt::as_text(value);
       break;
-    case 10:
+    case rt::prop::file_name:
       file_name_ = rt::as_text(value);
       break;
-    case 11:
+    case rt::prop::filter:
       filter_ = rt::as_text(value);
       break;
-    case 12:
+    case rt::prop::filter_index:
       s_.filter_index = static_cast<int>(rt::as_int(value));
       break;
-    case 13:
+    case rt::prop::initial_folder:
       folder_ = rt::as_text(value);
       break;
-    case 14:
+    case rt::prop::default_extension:
       extension_ = rt::as_text(value);
       break;
-    case 15:
+    case rt::prop::create_prompt:
       s_.create_prompt = b;
       break;
-    case 16:
+    case rt::prop::file_must_exist:
       s_.file_must_exist = b;
       break;
-    case 17:
+    case rt::prop::overwrite_prompt:
       s_.overwrite_prompt = b;
       break;
-    case 18:
+    case rt::prop::path_must_exist:
       s_.path_must_exist = b;
       break;
-    case 19:
+    case rt::prop::keep_current_directory:
       s_.keep_current_directory = b;
       break;
     default:
@@ -203,8 +203,7 @@ int run_box(QMessageBox& box) {
 }
 }  // namespace
 
-int show_message_box(const rt::Text& text, int flags, const rt::Text& title) {
-  (void)flags;  // the program only asks for an OK button
+int show_message_box(const rt::Text& text, const rt::Text& title) {
   QMessageBox box(QMessageBox::NoIcon, to_qstring(title), with_line_breaks(to_qstring(text)), QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
   box.setTextFormat(Qt::PlainText);

@@ -31,8 +31,9 @@ class CommonDialogUnit : public Unit {
   rt::Text title_, file_name_, filter_, folder_, extension_;
 };
 
-// A task-modal message box without owner: 0 for OK.
-int show_message_box(const rt::Text& text, int flags, const rt::Text& title);
+// A task-modal message box without owner and with an OK button, the only kind the program asks
+// for: 0 for OK.
+int show_message_box(const rt::Text& text, const rt::Text& title);
 // The run time's fatal-error box: error icon, one OK button.
 void show_error_box(const rt::Text& text, const rt::Text& title);
 

@@ -15,7 +15,6 @@ class DirtyRegion {
   void add(QRect r);
   bool empty() const { return rects_.empty(); }
   std::vector<QRect> take();
-  const std::vector<QRect>& rects() const { return rects_; }
 
  private:
   QRect bounds_;

@@ -2,6 +2,7 @@
 
 #include <QMimeData>
 #include <QUrl>
+#include <optional>
 
 #include "kit/file_names.h"
 #include "kit/kit_window.h"
@@ -11,6 +12,15 @@ namespace kit {
 
 namespace {
 enum Switch { kText = 0, kHtml = 1, kLinks = 2, kFiles = 3 };
+
+// The stored switch a property number stands for, or none: the switches' numbers follow their order.
+std::optional<size_t> switch_of(int property) {
+  static_assert(rt::prop::accepts_html - rt::prop::accepts_text == kHtml &&
+                rt::prop::accepts_links - rt::prop::accepts_text == kLinks &&
+                rt::prop::accepts_files - rt::prop::accepts_text == kFiles);
+  if (property < rt::prop::accepts_text || property > rt::prop::accepts_files) return std::nullopt;
+  return static_cast<size_t>(property - rt::prop::accepts_text);
+}
 
 QString link_of(const QMimeData& data) {
   // Browsers put a link as "url\ntitle"; a plain URI list with no local file is a link too.
@@ -73,13 +83,13 @@ rt::Text dropped_files_text(const QList<QUrl>& urls) {
 DropTargetUnit::DropTargetUnit(KitWindow& w, int id, const rt::UnitRecord& r) : Unit(w, id, r), accepts_(r.accepts) {}
 
 rt::Value DropTargetUnit::get(int property) const {
-  if (property >= 8 && property <= 11) return std::int64_t{accepts_[static_cast<size_t>(property - 8)] ? 1 : 0};
+  if (const auto s = switch_of(property)) return std::int64_t{accepts_[*s] ? 1 : 0};
   return Unit::get(property);
 }
 
 void DropTargetUnit::set(int property, const rt::Value& value) {
-  if (property >= 8 && property <= 11) {
-    accepts_[static_cast<size_t>(property - 8)] = rt::as_int(value) != 0;
+  if (const auto s = switch_of(property)) {
+    accepts_[*s] = rt::as_int(value) != 0;
     return;
   }
   Unit::set(property, value);

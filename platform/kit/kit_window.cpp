@@ -18,7 +18,6 @@
 namespace kit {
 
 namespace {
-constexpr int kPositionLimit = 32627;
 constexpr int kTickMs = 20;
 constexpr int kManagerWatchMs = 50;
 // Against a window manager that keeps resizing the window, give up after this many corrections.
@@ -96,7 +95,7 @@ rt::Value KitWindow::get(int property) const {
 }
 
 void KitWindow::set(int property, const rt::Value& value) {
-  const int v = static_cast<int>(std::clamp<std::int64_t>(rt::as_int(value), -kPositionLimit, kPositionLimit));
+  const int v = static_cast<int>(std::clamp<std::int64_t>(rt::as_int(value), -rt::kPositionLimit, rt::kPositionLimit));
   switch (property) {
     case rt::prop::left:
       move(v, pos().y());

@@ -30,7 +30,8 @@ class Unit {
   // records a flag.
   bool shown() const { return shown_; }
 
-  // Properties 0, 1 and 5 are common; an unknown number reads as none and writes nothing.
+  // Properties 0, 1 and 5 are common to every kind. Only the numbers of the unit's kind reach it
+  // (rt::has_property): the run time's property dispatch answers any other.
   virtual rt::Value get(int property) const;
   virtual void set(int property, const rt::Value& value);
 

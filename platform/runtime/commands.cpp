@@ -102,8 +102,10 @@ Value call_core_command(CoreCommand command, std::vector<Value> args) {
   switch (command) {
     case CoreCommand::query_run_directory:
       return detail::state().run_directory;
-    case CoreCommand::current_local_time:
-      return DateTime{platform::base::current_local_time()};
+    case CoreCommand::current_local_time: {
+      const auto clock = detail::state().clock;
+      return clock ? clock() : DateTime{platform::base::current_local_time()};
+    }
     case CoreCommand::value_to_text:
       return value_to_text(arg(args, 0));
     case CoreCommand::join_texts:
@@ -115,10 +117,11 @@ Value call_core_command(CoreCommand command, std::vector<Value> args) {
     case CoreCommand::store_file_bytes:
       return store_file_bytes(args);
     case CoreCommand::show_message_box: {
+      // The program asks for a plain OK box only: the flags and the owner go unread.
       const Value& title = arg(args, 2);
       const Text t =
           std::holds_alternative<std::monostate>(title) ? platform::text::to_code_page("信息：") : as_text(title);
-      return std::int64_t{kit::show_message_box(as_text(arg(args, 0)), static_cast<int>(as_int(arg(args, 1))), t)};
+      return std::int64_t{kit::show_message_box(as_text(arg(args, 0)), t)};
     }
     case CoreCommand::load_file_bytes: {
       // A text that names no path names no file: nothing to read.

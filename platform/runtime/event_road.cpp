@@ -1,17 +1,21 @@
 // The road of an event from the unit that raises it to the handler bound to it.
 
-#include <QCoreApplication>
-
-#include "runtime/runtime_testing.h"
 #include "services/text/text_codec.h"
 #include "state.h"
 
 using platform::text::to_code_page;
 
-namespace rt {
+namespace rt::detail {
+
+EventHold::EventHold() { ++state().holds; }
+EventHold::~EventHold() { --state().holds; }
+
+void hold_events_for_good() { state().held_for_good = true; }
+
+bool events_held() { return state().holds > 0 || state().held_for_good; }
 
 Handler event_dispatch(int window, int unit, int event) {
-  detail::LiveWindow* w = detail::find_window(window);
+  LiveWindow* w = find_window(window);
   if (!w) runtime_fatal_error(to_code_page("未找到引发事件的窗口"));
   std::span<const Binding> bindings;
   if (unit == 0) {
@@ -28,10 +32,8 @@ Handler event_dispatch(int window, int unit, int event) {
   return {};
 }
 
-namespace detail {
-
 bool notify(int window, int unit, int event, Text* text_ref) {
-  if (state().suppression > 0) return false;
+  if (events_held()) return false;
   const Handler h = event_dispatch(window, unit, event);
   if (!h) return false;  // no binding: dropped without a word
   // No guard against re-entry: a handler's modal loop may run other handlers, or this one again.
@@ -44,5 +46,4 @@ bool notify(int window, int unit, int event, Text* text_ref) {
   return true;
 }
 
-}  // namespace detail
-}  // namespace rt
+}  // namespace rt::detail

@@ -4,9 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QFont>
 #include <algorithm>
-#include <cfenv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -14,13 +12,18 @@
 #include "kit/dialogs.h"
 #include "kit/notify.h"
 #include "kit/units.h"
-#include "runtime/runtime_testing.h"
 #include "services/text/text_codec.h"
 #include "state.h"
 
 namespace rt {
 
 using platform::text::to_code_page;
+
+namespace {
+// The program's own font: every text without a face of its own is drawn in it.
+constexpr std::string_view kProgramFontFace = "微软雅黑";
+constexpr int kProgramFontPx = 12;
+}  // namespace
 
 namespace detail {
 
@@ -78,36 +81,15 @@ void window_destroyed(int window) {
 using detail::State;
 using detail::state;
 
-int event_suppression_count() { return state().suppression; }
-
-bool exit_hook_listed(Routine routine) {
-  const auto& hooks = state().exit_hooks;
-  return std::find(hooks.begin(), hooks.end(), routine) != hooks.end();
-}
-
-void reset_for_tests(const ProgramImage& program) {
-  State& s = state();
-  for (auto& w : s.windows) w.host.reset();
-  s = State{};
-  s.program = &program;
-}
-
-void set_run_directory_for_tests(const Text& directory) { state().run_directory = directory; }
-
-kit::KitWindow* window_for_tests(int window) { return detail::loaded_host(window); }
-
-bool raise_event_for_tests(int window, int unit, int event, Text* text_ref) {
-  return detail::notify(window, unit, event, text_ref);
-}
-
 void add_exit_hook(Routine routine) {
   auto& hooks = state().exit_hooks;
   if (routine && std::find(hooks.begin(), hooks.end(), routine) == hooks.end()) hooks.push_back(routine);
 }
 
+namespace {
+
 void program_loader() {
   State& s = state();
-  s.ole = true;  // the toolkit's drag-and-drop is ready once the application object exists
   // The program's folder is found through the program file itself, never the current directory.
   char buf[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -115,7 +97,6 @@ void program_loader() {
   const size_t slash = exe.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string() : exe.substr(0, slash);
   s.run_directory = detail::from_file_system(dir);
-  s.program_file = detail::from_file_system(slash == std::string::npos ? exe : exe.substr(slash + 1));
   if (!dir.empty() && chdir(dir.c_str()) != 0) {
     // The current directory is a courtesy; every path the program uses is a full path.
   }
@@ -125,45 +106,44 @@ void program_loader() {
   for (const WindowRecord& w : s.program->windows) s.windows.push_back(detail::LiveWindow{&w, nullptr});
 }
 
-Value runtime_service(int number, Value argument) {
-  switch (number) {
-    case 6:
+}  // namespace
+
+Value runtime_service(Service service, Value argument) {
+  switch (service) {
+    case Service::load_program:
       program_loader();
       break;
-    case 3:
+    case Service::add_exit_hook:
       if (auto* r = std::get_if<Routine>(&argument)) add_exit_hook(*r);
-      break;
-    default:
       break;
   }
   return {};
 }
 
 void load_start_window(int window) {
-  State& s = state();
   detail::LiveWindow* w = detail::find_window(window);
   const Text failed = to_code_page("载入启动窗口失败");
   if (!w) runtime_fatal_error(failed);
   QCoreApplication::processEvents();
-  ++s.suppression;
-  const auto& units = w->record->units;
-  kit::decode_stored_pictures_ahead(units);
-  auto host = std::make_unique<kit::KitWindow>(window, *w->record);
-  // From the last stored unit to the first; the window stacks each beneath those stored earlier.
-  for (size_t i = units.size(); i-- > 0;) {
-    std::unique_ptr<kit::Unit> u = kit::create_unit(*host, static_cast<int>(i) + 1, units[i]);
-    if (!u) {
-      host.reset();
-      --s.suppression;
-      runtime_fatal_error(failed);
+  {
+    const detail::EventHold loading;
+    const auto& units = w->record->units;
+    kit::decode_stored_pictures_ahead(units);
+    auto host = std::make_unique<kit::KitWindow>(window, *w->record);
+    // From the last stored unit to the first; the window stacks each beneath those stored earlier.
+    for (size_t i = units.size(); i-- > 0;) {
+      std::unique_ptr<kit::Unit> u = kit::create_unit(*host, static_cast<int>(i) + 1, units[i]);
+      if (!u) {
+        host.reset();
+        runtime_fatal_error(failed);
+      }
+      host->add_unit(std::move(u));
     }
-    host->add_unit(std::move(u));
+    host->attach_units();
+    host->on_destroyed = [window] { detail::window_destroyed(window); };
+    w->host = std::move(host);
+    QCoreApplication::processEvents();
   }
-  host->attach_units();
-  host->on_destroyed = [window] { detail::window_destroyed(window); };
-  w->host = std::move(host);
-  QCoreApplication::processEvents();
-  if (s.suppression > 0) --s.suppression;
   // The created event comes first, while the window is still hidden.
   detail::notify(window, 0, event::created, nullptr);
   if (detail::loaded_host(window)) detail::notify(window, 0, event::position_changed, nullptr);
@@ -171,14 +151,14 @@ void load_start_window(int window) {
   if (kit::KitWindow* h = detail::loaded_host(window); h && w->record->visible) {
     // Showing delivers the move and size the toolkit held back while the window was hidden; they
     // were raised just above, once each.
-    ++s.suppression;
+    const detail::EventHold showing;
     h->show();
-    --s.suppression;
   }
 }
 
 void run_message_loop() {
   State& s = state();
+  if (!s.own_loop) return;
   s.loop_started = true;
   bool any = false;
   for (const auto& w : s.windows) any = any || w.host;
@@ -186,29 +166,38 @@ void run_message_loop() {
   QApplication::exec();
 }
 
-void runtime_shutdown(int exit_code) {
-  (void)exit_code;
+void runtime_shutdown() {
   State& s = state();
-  ++s.suppression;
+  detail::hold_events_for_good();
   for (auto& w : s.windows) w.host.reset();
   std::vector<Routine> hooks;
   hooks.swap(s.exit_hooks);
   for (Routine r : hooks) r();
   kit::set_notification_entry(nullptr);
-  s.ole = false;
 }
 
 void runtime_fatal_error(const Text& message) {
   State& s = state();
-  ++s.suppression;  // from now on no event reaches a handler, the box's time included
+  detail::hold_events_for_good();  // from now on no event reaches a handler, the box's time included
   const Text text = to_code_page("运行时出错!\r\n\r\n错误信息：") + message + "\r\n";
   std::fprintf(stderr, "%s", platform::text::from_code_page(text).c_str());
   if (QApplication::instance()) kit::show_error_box(text, to_code_page("错误"));
   s.exit_hooks.clear();
-  runtime_shutdown(-1);
+  runtime_shutdown();
   std::fflush(nullptr);
   std::_Exit(255);
 }
+
+namespace detail {
+
+int run_start_routine(const ProgramImage& program, int (*start_program)()) {
+  QApplication::setQuitOnLastWindowClosed(false);  // the run time decides when the program ends
+  QApplication::setFont(kit::make_font(kProgramFontFace, kProgramFontPx));
+  state().program = &program;
+  return start_program();
+}
+
+}  // namespace detail
 
 int application_startup(int argc, char** argv, const ProgramImage& program, int (*start_program)()) {
   // The window places itself on the screen, which only X11 allows: on a Wayland desktop it runs
@@ -217,13 +206,9 @@ int application_startup(int argc, char** argv, const ProgramImage& program, int 
       !qEnvironmentVariableIsEmpty("DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
-  app.setQuitOnLastWindowClosed(false);  // the run time decides when the program ends
-  QFont ui = kit::make_font("微软雅黑", 12);
-  QApplication::setFont(ui);
-  state().program = &program;
-  const int started = start_program();
+  const int started = detail::run_start_routine(program, start_program);
   (void)started;  // 0: no message loop of the start-up's own
-  runtime_shutdown(0);
+  runtime_shutdown();
   return 0;
 }
 

@@ -1,4 +1,5 @@
-// Unit properties as the program reads and writes them.
+// Unit properties as the program reads and writes them: the one place that decides what a
+// property number means for a unit.
 
 #include <algorithm>
 
@@ -8,34 +9,49 @@
 namespace rt {
 
 namespace {
-constexpr std::int64_t kPositionLimit = 32627;
 
 [[noreturn]] void no_such_unit() {
   runtime_fatal_error(platform::text::to_code_page("指定窗口或窗口组件不存在或尚未载入"));
 }
+
+// The live unit, or nullptr for the window itself; a unit or window that is not loaded is fatal.
+kit::Unit* live_unit(kit::KitWindow& host, UnitRef ref) {
+  if (ref.unit == 0) return nullptr;
+  kit::Unit* u = host.unit(ref.unit);
+  if (!u) no_such_unit();
+  return u;
+}
+
+kit::KitWindow& live_host(UnitRef ref) {
+  kit::KitWindow* host = detail::loaded_host(ref.window);
+  if (!host) no_such_unit();
+  return *host;
+}
+
 }  // namespace
 
 Value get_unit_property(UnitRef ref, int property) {
-  kit::KitWindow* host = detail::loaded_host(ref.window);
-  if (!host) no_such_unit();
-  if (ref.unit == 0) return host->get(property);
-  kit::Unit* u = host->unit(ref.unit);
-  if (!u) no_such_unit();
-  return u->get(property);
+  kit::KitWindow& host = live_host(ref);
+  kit::Unit* u = live_unit(host, ref);
+  // A number the kind does not have reads as none.
+  if (!has_property(u ? u->kind() : UnitKind::window, property)) return {};
+  return u ? u->get(property) : host.get(property);
 }
 
 void set_unit_property(UnitRef ref, int property, const Value& value) {
-  kit::KitWindow* host = detail::loaded_host(ref.window);
-  if (!host) no_such_unit();
+  kit::KitWindow& host = live_host(ref);
+  kit::Unit* u = live_unit(host, ref);
+  // A number the kind does not have is written nowhere.
+  if (!has_property(u ? u->kind() : UnitKind::window, property)) return;
   // Only positions are limited; any other value goes on as it is, a picture's bytes uncopied.
   const bool position = property == prop::left || property == prop::top;
   const Value limited =
       position ? Value{std::clamp<std::int64_t>(as_int(value), -kPositionLimit, kPositionLimit)} : Value{};
   const Value& v = position ? limited : value;
-  if (ref.unit == 0) return host->set(property, v);
-  kit::Unit* u = host->unit(ref.unit);
-  if (!u) no_such_unit();
-  u->set(property, v);
+  if (u)
+    u->set(property, v);
+  else
+    host.set(property, v);
 }
 
 Text text(std::u8string_view utf8) {

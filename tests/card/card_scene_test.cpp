@@ -14,17 +14,11 @@ namespace {
 
 using namespace card_tests;
 using testing_support::ProgramFixture;
+using testing_support::stored_rect;
 
 // The card's picture boxes, top layer first.
 constexpr std::string_view kCardBoxes[] = {"图片框ex4", "图片框ex3", "小店店主", "对钩", "图片框EX2", "图片框EX1"};
 constexpr std::string_view kCardLabels[] = {"标签EX10", "标签EX9", "标签EX8"};
-
-QRect stored_rect(std::string_view name) {
-  for (const rt::UnitRecord& r : layout::kMainUnits)
-    if (r.name == name) return {r.rect.left, r.rect.top, r.rect.width, r.rect.height};
-  ADD_FAILURE() << "no unit " << name;
-  return {};
-}
 
 // Where text was drawn: pixels of `area` that differ clearly from the same row at column `ref_x`,
 // which lies on the same plain ground outside any text.

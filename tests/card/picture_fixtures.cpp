@@ -14,7 +14,7 @@
 #include <map>
 #include <utility>
 
-#include "layout_table.h"
+#include "program_fixture.h"
 #include "runtime/runtime.h"
 
 namespace card_tests {
@@ -151,13 +151,6 @@ rt::ByteSet png_header_only(std::uint32_t width, std::uint32_t height) {
   out.insert(out.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, no interlace
   put32be(out, crc32(out.data() + chunk, out.size() - chunk));
   return out;
-}
-
-rt::UnitRef unit_named(std::string_view name) {
-  for (size_t i = 0; i < std::size(layout::kMainUnits); ++i)
-    if (layout::kMainUnits[i].name == name) return {layout::kMainWindow, static_cast<int>(i) + 1};
-  ADD_FAILURE() << "no unit " << name;
-  return {};
 }
 
 void set_picture(std::string_view unit, const rt::ByteSet& bytes) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "program_fixture.h"
 #include "runtime/value.h"
 
 namespace card_tests {
@@ -30,7 +31,7 @@ rt::ByteSet animated_gif(int width, int height, QRgb first, QRgb second);
 rt::ByteSet png_header_only(std::uint32_t width, std::uint32_t height);
 
 // A unit of the main window by its stored name, for tables that name units at run time.
-rt::UnitRef unit_named(std::string_view name);
+using testing_support::unit_named;
 void set_picture(std::string_view unit, const rt::ByteSet& bytes);
 rt::ByteSet picture_of(std::string_view unit);
 

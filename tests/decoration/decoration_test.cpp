@@ -57,17 +57,16 @@ class FirstShowWatch : public QObject {
   }
 };
 
+// The program fixture with the wrapped program, watched while it starts.
 class WindowSetup : public ProgramFixture {
  protected:
+  WindowSetup() : ProgramFixture(kWrappedProgram) {}
   void SetUp() override {
     testing_support::ensure_application();
     seen() = {};
     qApp->installEventFilter(&watch_);
-    rt::reset_for_tests(kWrappedProgram);
-    rt::runtime_service(6);
-    rt::load_start_window(layout::kMainWindow);
+    ProgramFixture::SetUp();
     qApp->removeEventFilter(&watch_);
-    ASSERT_NE(rt::window_for_tests(layout::kMainWindow), nullptr);
   }
   FirstShowWatch watch_;
 };
@@ -147,10 +146,10 @@ TEST_P(CopyTexts, TheFourRowsCopyTheirBoxesExactlyAndTheAccountStaysOff) {
     }
   }
   // No unit but the account box itself holds the account text.
-  for (size_t i = 0; i < std::size(layout::kMainUnits); ++i) {
-    const rt::UnitRef u{layout::kMainWindow, static_cast<int>(i) + 1};
+  for (const rt::UnitRecord& r : layout::kMainUnits) {
+    const rt::UnitRef u = testing_support::unit_named(r.name);
     if (u == layout::unit("编辑框EX4")) continue;
-    EXPECT_NE(rt::as_text(rt::get_unit_property(u, rt::prop::text)), account) << layout::kMainUnits[i].name;
+    EXPECT_NE(rt::as_text(rt::get_unit_property(u, rt::prop::text)), account) << r.name;
   }
 }
 
@@ -160,10 +159,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyTexts, testing::ValuesIn(kTextsCases),
 void PrintTo(const TextsCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_F(ProgramFixture, TextsTypedIntoTheLineEditReachTheCard) {
-  const rt::Rect r = layout::kMainUnits[static_cast<size_t>(layout::unit("编辑框EX5").unit - 1)].rect;
+  const QRect r = testing_support::stored_rect("编辑框EX5");
   QLineEdit* age = nullptr;
   for (QLineEdit* e : window().findChildren<QLineEdit*>())
-    if (e->geometry() == QRect(r.left, r.top, r.width, r.height)) age = e;
+    if (e->geometry() == r) age = e;
   ASSERT_NE(age, nullptr);
   age->setText(QStringLiteral("41岁丨女🙂"));
   click(centre_of("按钮EX1").x(), centre_of("按钮EX1").y());

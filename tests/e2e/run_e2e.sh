@@ -3,25 +3,28 @@
 # driven only by real input (xdotool), judged by screenshots (ImageMagick) and by what it leaves
 # on disk.
 #
-#   run_e2e.sh TEST PROGRAM DRAG_SOURCE AVATAR_PROXY
+#   run_e2e.sh TEST PROGRAM DRAG_SOURCE AVATAR_PROXY LAYOUT
 #
-# TEST is one of: window typing save drop drop_units main_road odd_names. Needs Xvfb, xdotool, xprop and
-# ImageMagick (tools/install-deps.sh installs them). Prints each step; on failure keeps its folder
-# of screenshots and logs and says where. E2E_KEEP=1 keeps that folder on success too.
+# TEST is one of: window typing save drop drop_units main_road odd_names. LAYOUT is the file the
+# build writes from the program's layout table (e2e_write_layout): where each unit lies. Needs Xvfb,
+# xdotool, xprop and ImageMagick (tools/install-deps.sh installs them). Prints each step; on
+# failure keeps its folder of screenshots and logs and says where. E2E_KEEP=1 keeps that folder on
+# success too.
 #
 # E2E_BUDGET (seconds, default 300) bounds the whole test, E2E_WAIT (default 30) each single wait
 # in it. Both are far above what the test needs on an idle machine: a busy one may be many times
 # slower, and only a program that does not do its part should run into them.
 set -uo pipefail
 
-if [ $# -ne 4 ]; then
-  echo "usage: $0 TEST PROGRAM DRAG_SOURCE AVATAR_PROXY" >&2
+if [ $# -ne 5 ]; then
+  echo "usage: $0 TEST PROGRAM DRAG_SOURCE AVATAR_PROXY LAYOUT" >&2
   exit 2
 fi
 TEST=$1
 PROGRAM=$2
 DRAG_SOURCE=$3
 AVATAR_PROXY=$4
+LAYOUT=$5
 
 # Missing tools are a failure, not a skip: tools/install-deps.sh installs them.
 for tool in Xvfb xdotool xprop import convert compare identify timeout; do
@@ -37,37 +40,45 @@ if [ -z "${E2E_INNER:-}" ]; then
 fi
 
 # ---- The layout, in window coordinates (the window places itself at the screen's 0,0). ----
-WIN_W=692
-WIN_H=895
-CARD="480x852+8+32"           # 图片框EX1, the picture that is saved
-NAME_BOX="624 53"             # 编辑框EX1
-INTRO_BOX="624 85"            # 编辑框EX2
-BADGE_LINE_BOX="624 117"      # 编辑框EX3
-AGE_BOX="624 149"             # 编辑框EX5
-ACCOUNT_BOX="624 181"         # 编辑框EX4
-NAME_BOX_RECT="128x26+560+40"
-EDIT_BOXES="128x154+560+40"   # all five, one under another
-NAME_LABEL="536 53"           # 标签EX2, left of 编辑框EX1
-GENERATE="588 295"            # 按钮EX1
-REFRESH="588 335"             # 按钮EX10
-SAVE="588 375"                # 按钮EX9
-FETCH="576 421"               # 按钮EX4
-IMPORT="668 421"              # 按钮EX3
-ORNAMENT_TOGGLE="588 464"     # 按钮EX2
-NAME_LINE="468x40+12+523"     # 标签EX9
-INTRO_LINE="352x32+136+590"   # 标签EX10
-BADGE_LINE="248x32+160+712"   # 标签EX8
-AGE_LINE="306x32+166+758"     # 透明标签1
-ORNAMENT="120x150+29+676"     # 图片框ex4
-TICK_W=48 TICK_H=40 TICK_X=331 TICK_Y=525   # 对钩, follows 滚动条EX1
-SHOP_W=84 SHOP_H=29 SHOP_X=323 SHOP_Y=713   # 小店店主, follows 滚动条EX2
+# WIN_W, WIN_H, and each unit's centre and rectangle by its stored name, from the program's own
+# layout table; a name that is not in it stops the test (set -u).
+# shellcheck source=/dev/null
+source "$LAYOUT" || { echo "e2e: cannot read the layout $LAYOUT" >&2; exit 1; }
+CARD=${UNIT_RECT[图片框EX1]}                 # the picture that is saved
+NAME_BOX=${UNIT_CENTRE[编辑框EX1]}
+INTRO_BOX=${UNIT_CENTRE[编辑框EX2]}
+BADGE_LINE_BOX=${UNIT_CENTRE[编辑框EX3]}
+AGE_BOX=${UNIT_CENTRE[编辑框EX5]}
+ACCOUNT_BOX=${UNIT_CENTRE[编辑框EX4]}
+NAME_BOX_RECT=${UNIT_RECT[编辑框EX1]}
+NAME_LABEL=${UNIT_CENTRE[标签EX2]}           # left of 编辑框EX1
+GENERATE=${UNIT_CENTRE[按钮EX1]}
+REFRESH=${UNIT_CENTRE[按钮EX10]}
+SAVE=${UNIT_CENTRE[按钮EX9]}
+FETCH=${UNIT_CENTRE[按钮EX4]}
+IMPORT=${UNIT_CENTRE[按钮EX3]}
+ORNAMENT_TOGGLE=${UNIT_CENTRE[按钮EX2]}
+NAME_LINE=${UNIT_RECT[标签EX9]}
+INTRO_LINE=${UNIT_RECT[标签EX10]}
+BADGE_LINE=${UNIT_RECT[标签EX8]}
+AGE_LINE=${UNIT_RECT[透明标签1]}
+ORNAMENT=${UNIT_RECT[图片框ex4]}
+IFS='x+' read -r TICK_W TICK_H TICK_X TICK_Y <<<"${UNIT_RECT[对钩]}"      # follows 滚动条EX1
+IFS='x+' read -r SHOP_W SHOP_H SHOP_X SHOP_Y <<<"${UNIT_RECT[小店店主]}"  # follows 滚动条EX2
+# All five edit boxes, one under another: from the top of 编辑框EX1 to the bottom of 编辑框EX4.
+IFS='x+' read -r w _ x y <<<"$NAME_BOX_RECT"
+IFS='x+' read -r _ h _ last_y <<<"${UNIT_RECT[编辑框EX4]}"
+EDIT_BOXES="${w}x$((last_y + h - y))+$x+$y"
 # The sliders: 192 wide, 26-px arrow squares at each end, a 16-px thumb on the 140-px track
 # between them. At position 0 the thumb of 滚动条EX1 (−120..120) starts 88 px in, that of
 # 滚动条EX2 (−150..80) 106 px in; press at the thumb's middle.
-TICK_THUMB="592 533"
-TICK_RIGHT_ARROW="675 533"
-SHOP_THUMB="610 597"
-CLOSE="673 18"                # the skin's 37 × 37 close button at the top right
+IFS='x+' read -r w h x y <<<"${UNIT_RECT[滚动条EX1]}"
+TICK_THUMB="$((x + 88 + 8)) $((y + h / 2))"
+TICK_RIGHT_ARROW="$((x + w - h / 2)) $((y + h / 2))"
+IFS='x+' read -r w h x y <<<"${UNIT_RECT[滚动条EX2]}"
+SHOP_THUMB="$((x + 106 + 8)) $((y + h / 2))"
+unset w h x y last_y
+CLOSE="$((WIN_W - 37 + 18)) 18"   # the middle of the skin's 37 × 37 close button at the top right
 TITLE="300 15"                # 标签EX1 lets presses through: a press there moves the window
 FREE_SPOT="600 800"           # no unit there, below 标签EX12
 AVATAR_PROBES=("89 764" "72 764" "106 764" "89 745")   # inside 图片框ex3's disc

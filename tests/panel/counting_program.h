@@ -61,15 +61,12 @@ inline const rt::ProgramImage& counting_program() {
   return image;
 }
 
-// Loads the counting program instead of the stored one; everything else as the program fixture.
+// The program fixture with the counting program in place of the stored one.
 class CountingFixture : public testing_support::ProgramFixture {
  protected:
+  CountingFixture() : ProgramFixture(counting_program()) {}
   void SetUp() override {
-    testing_support::ensure_application();
-    rt::reset_for_tests(counting_program());
-    rt::runtime_service(6);
-    rt::load_start_window(layout::kMainWindow);
-    ASSERT_NE(rt::window_for_tests(layout::kMainWindow), nullptr);
+    ProgramFixture::SetUp();
     counts() = {};
   }
 };

@@ -14,7 +14,7 @@ using testing_support::ProgramFixture;
 class PanelEdit : public ProgramFixture {
  protected:
   QLineEdit& edit_box(rt::UnitRef unit) {
-    const rt::Rect r = layout::kMainUnits[static_cast<size_t>(unit.unit - 1)].rect;
+    const rt::Rect r = layout::record_of(unit).rect;
     for (QLineEdit* e : window().findChildren<QLineEdit*>())
       if (e->geometry() == QRect(r.left, r.top, r.width, r.height)) return *e;
     ADD_FAILURE() << "no line edit at the edit box's place";

@@ -11,6 +11,7 @@ namespace {
 
 using panel::CountingFixture;
 using panel::counts;
+using testing_support::unit_named;
 
 // Both sliders are 192 x 26: arrow squares at x 0..25 and 166..191, the track between.
 constexpr int kLeftArrow = 5, kRightArrow = 180, kTrackFarLeft = 27, kTrackFarRight = 165, kMiddleY = 13;
@@ -103,18 +104,12 @@ const SliderCase kCases[] = {
 
 class PanelSlider : public CountingFixture, public testing::WithParamInterface<SliderCase> {
  protected:
-  rt::UnitRef unit(const char* name) const {
-    for (size_t i = 0; i < std::size(layout::kMainUnits); ++i)
-      if (layout::kMainUnits[i].name == name) return {layout::kMainWindow, static_cast<int>(i) + 1};
-    ADD_FAILURE() << name;
-    return {};
-  }
   int position(const Slider& s) const { return static_cast<int>(int_property(s.name, rt::prop::position)); }
 
   // Does one step and checks that it raised one change event exactly when the position changed,
   // and that the badge then followed.
   void step(const Slider& s, const Step& st) {
-    const QPoint origin = window().unit(unit(s.name).unit)->rect().topLeft();
+    const QPoint origin = window().unit(unit_named(s.name).unit)->rect().topLeft();
     const int before = position(s);
     const int events_before = counts()[s.counter];
     switch (st.act) {
@@ -134,7 +129,7 @@ class PanelSlider : public CountingFixture, public testing::WithParamInterface<S
         wheel_by(st.value);
         break;
       case Act::set_position:
-        rt::set_unit_property(unit(s.name), rt::prop::position, std::int64_t{st.value});
+        rt::set_unit_property(unit_named(s.name), rt::prop::position, std::int64_t{st.value});
         break;
     }
     const int after = position(s);

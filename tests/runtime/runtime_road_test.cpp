@@ -13,6 +13,7 @@
 #include "program_fixture.h"
 #include "runtime/runtime.h"
 #include "runtime/runtime_testing.h"
+#include "services/base/date_time.h"
 
 namespace {
 
@@ -64,12 +65,29 @@ constexpr rt::WindowRecord kWindows[] = {
 };
 constexpr rt::ProgramImage kImage = {.windows = kWindows, .start_window = kWin};
 
-void prepare() {
-  testing_support::ensure_application();
-  journal().clear();
-  rt::reset_for_tests(kImage);
-  rt::runtime_service(6);
+// A window whose last unit is no unit the kit can make: loading it fails half-way.
+constexpr rt::UnitRecord kBrokenUnits[] = {
+    {.kind = rt::UnitKind::label, .name = "l", .rect = {10, 10, 100, 24}, .text = "l"},
+    {.kind = rt::UnitKind::window, .name = "w", .rect = {0, 0, 10, 10}},
+};
+constexpr rt::WindowRecord kBrokenWindows[] = {{.caption = "t", .width = 300, .height = 200, .units = kBrokenUnits}};
+constexpr rt::ProgramImage kBrokenImage = {.windows = kBrokenWindows, .start_window = kWin};
+
+// The start routine of this program loads it and no more: each test loads the window itself.
+int load_program_only() {
+  rt::runtime_service(rt::Service::load_program);
+  return 0;
 }
+
+class RuntimeRoad : public testing_support::StartedProgram {
+ protected:
+  RuntimeRoad() : StartedProgram(kImage, &load_program_only) {}
+  void SetUp() override {
+    journal().clear();
+    StartedProgram::SetUp();
+  }
+};
+class RuntimeLifetime : public RuntimeRoad {};
 
 // Watches every event that reaches the window or its children while it loads, and tries to raise
 // a bound unit event at each of those moments.
@@ -99,8 +117,7 @@ class LoadWatch : public QObject {
   }
 };
 
-TEST(RuntimeRoad, LoadingHoldsEventsBackThenRaisesCreatedMovedResizedWhileHiddenThenShows) {
-  prepare();
+TEST_F(RuntimeRoad, LoadingHoldsEventsBackThenRaisesCreatedMovedResizedWhileHiddenThenShows) {
   LoadWatch watch;
   qApp->installEventFilter(&watch);
   rt::load_start_window(kWin);
@@ -122,8 +139,7 @@ TEST(RuntimeRoad, LoadingHoldsEventsBackThenRaisesCreatedMovedResizedWhileHidden
   EXPECT_EQ(w->pos(), QPoint(37, 41));
 }
 
-TEST(RuntimeRoad, AnEventWithoutBindingIsDroppedAndABoundOneRunsItsHandler) {
-  prepare();
+TEST_F(RuntimeRoad, AnEventWithoutBindingIsDroppedAndABoundOneRunsItsHandler) {
   rt::load_start_window(kWin);
   journal().clear();
   struct Case {
@@ -144,11 +160,55 @@ TEST(RuntimeRoad, AnEventWithoutBindingIsDroppedAndABoundOneRunsItsHandler) {
   }
 }
 
-TEST(RuntimeLifetime, ExitHooksAreListedOnceAndRunOnceInOrderAtShutdown) {
-  prepare();
+// Loading holds events back and then gives back exactly the hold it took, no more: under a hold
+// of the caller's, that hold is still in place after the load, and the window's own events wait
+// with everything else.
+TEST_F(RuntimeRoad, LoadingGivesBackExactlyTheHoldItTook) {
+  {
+    const rt::EventHoldForTests held;
+    ASSERT_EQ(rt::event_suppression_count(), 1);
+    rt::load_start_window(kWin);
+    EXPECT_EQ(rt::event_suppression_count(), 1);
+    EXPECT_TRUE(journal().empty());
+    EXPECT_FALSE(rt::raise_event_for_tests(kWin, kButton, rt::event::click));
+    ASSERT_NE(rt::window_for_tests(kWin), nullptr);
+    EXPECT_TRUE(rt::window_for_tests(kWin)->isVisible());
+  }
+  EXPECT_EQ(rt::event_suppression_count(), 0);
+  EXPECT_TRUE(rt::raise_event_for_tests(kWin, kButton, rt::event::click));
+  EXPECT_EQ(journal(), std::vector<std::string>{"button"});
+}
+
+rt::DateTime new_year() { return {platform::base::ole_date_from_parts(2025, 1, 1, 0, 0, 0)}; }
+
+TEST_F(RuntimeRoad, NowIsTheSystemsLocalTimeUnlessATestSetsTheClock) {
+  auto now = [] {
+    const rt::Value v = rt::call_core_command(rt::CoreCommand::current_local_time);
+    EXPECT_TRUE(std::holds_alternative<rt::DateTime>(v));
+    return std::holds_alternative<rt::DateTime>(v) ? std::get<rt::DateTime>(v).days : -1.0;
+  };
+  const double before = platform::base::current_local_time();
+  const double system = now();
+  EXPECT_GE(system, before);
+  EXPECT_LE(system, platform::base::current_local_time());
+  rt::set_clock_for_tests(&new_year);
+  EXPECT_EQ(now(), new_year().days);
+  rt::set_clock_for_tests(nullptr);
+  EXPECT_GE(now(), system);
+}
+
+TEST_F(RuntimeLifetime, ShutdownHoldsEventsBackForGood) {
+  rt::load_start_window(kWin);
+  rt::runtime_shutdown();
+  { const rt::EventHoldForTests held_and_given_back; }
+  EXPECT_GT(rt::event_suppression_count(), 0);
+  EXPECT_FALSE(rt::raise_event_for_tests(kWin, kButton, rt::event::click));
+}
+
+TEST_F(RuntimeLifetime, ExitHooksAreListedOnceAndRunOnceInOrderAtShutdown) {
   rt::add_exit_hook(&hook_a);
   rt::add_exit_hook(&hook_a);
-  rt::runtime_service(3, rt::Routine{&hook_b});
+  rt::runtime_service(rt::Service::add_exit_hook, rt::Routine{&hook_b});
   rt::add_exit_hook(&hook_b);
   EXPECT_TRUE(rt::exit_hook_listed(&hook_a));
   EXPECT_TRUE(rt::exit_hook_listed(&hook_b));
@@ -156,7 +216,7 @@ TEST(RuntimeLifetime, ExitHooksAreListedOnceAndRunOnceInOrderAtShutdown) {
   rt::load_start_window(kWin);
   journal().clear();
 
-  rt::runtime_shutdown(0);
+  rt::runtime_shutdown();
   const std::vector<std::string> ran = {"hook a, held back 1", "hook b"};
   EXPECT_EQ(journal(), ran);
   EXPECT_EQ(rt::window_for_tests(kWin), nullptr);
@@ -188,7 +248,7 @@ std::string shown_escaped(QString s) {
   return s.toStdString();
 }
 
-class RuntimeFatal : public testing::TestWithParam<FatalCase> {};
+class RuntimeFatal : public RuntimeRoad, public testing::WithParamInterface<FatalCase> {};
 
 TEST_P(RuntimeFatal, ShowsTheErrorBoxAndEndsWith255WithoutExitHooks) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -200,7 +260,6 @@ TEST_P(RuntimeFatal, ShowsTheErrorBoxAndEndsWith255WithoutExitHooks) {
   const std::string printed = head + "\r\n\r\n" + body + "\r\n";
   EXPECT_EXIT(
       {
-        prepare();
         rt::add_exit_hook(&hook_that_must_not_run);
         if (c.load_window) rt::load_start_window(kWin);
         kit::dialog_automation().message_box = [](QMessageBox& b) {
@@ -216,6 +275,14 @@ const FatalCase kFatalCases[] = {
     {"DispatchOfAMissingUnit", true, [] { rt::event_dispatch(kWin, 99, 0); }, u8"未找到引发事件的窗口组件"},
     {"RaisingFromAMissingUnit", true, [] { rt::raise_event_for_tests(kWin, 99, 0); }, u8"未找到引发事件的窗口组件"},
     {"LoadingAWindowNotInTheTable", false, [] { rt::load_start_window(2); }, u8"载入启动窗口失败"},
+    {"LoadingAUnitTheKitCannotMake", false,
+     [] {
+       rt::reset_for_tests(kBrokenImage);
+       rt::runtime_service(rt::Service::load_program);
+       rt::add_exit_hook(&hook_that_must_not_run);
+       rt::load_start_window(kWin);
+     },
+     u8"载入启动窗口失败"},
     {"HandleOfAUnitNotLoaded", false,
      [] {
        rt::call_core_command(rt::CoreCommand::window_handle_of, {rt::UnitRef{kWin, kButton}});

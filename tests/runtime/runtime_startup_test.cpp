@@ -69,8 +69,8 @@ constexpr rt::WindowRecord kWindows[] = {
 constexpr rt::ProgramImage kImage = {.windows = kWindows, .start_window = kWin};
 
 int start_program() {
-  rt::runtime_service(6);
-  rt::runtime_service(3, rt::Routine{&exit_hook});
+  rt::runtime_service(rt::Service::load_program);
+  rt::runtime_service(rt::Service::add_exit_hook, rt::Routine{&exit_hook});
   rt::add_exit_hook(&exit_hook);
   rt::load_start_window(kWin);
   rt::run_message_loop();

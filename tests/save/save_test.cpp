@@ -24,12 +24,10 @@ using testing_support::ProgramFixture;
 constexpr size_t kBmpSize = 1'226'934;  // 54-byte head + 852 rows of 480 x 3 bytes
 const QRect kCard(8, 32, 480, 852);
 
-std::string utf8(const rt::Text& code_page) { return platform::text::from_code_page(code_page); }
-
-// The time as the save names it, in UTF-8.
-std::string now_text() { return utf8(platform::base::date_time_text(platform::base::current_local_time())); }
-
-std::string saved_name(const std::string& when) { return "炫图达人" + when + ".bmp"; }
+// The program's clock stands still at this time in every save test, so that two saves fall into
+// the same second.
+rt::DateTime fixed_now() { return {platform::base::ole_date_from_parts(2024, 3, 5, 14, 7, 9)}; }
+const std::string kSavedName = "炫图达人2024年3月5日14时7分9秒.bmp";
 
 struct Message {
   std::string title, text;
@@ -63,6 +61,7 @@ class SaveTest : public ProgramFixture {
     root_ = make_temp_folder("保存-卡片");
     ASSERT_FALSE(root_.empty());
     use_folder(root_);
+    rt::set_clock_for_tests(&fixed_now);
     kit::dialog_automation().message_box = [this](QMessageBox& box) {
       messages_.push_back({box.windowTitle().toStdString(), box.text().toStdString()});
     };
@@ -85,14 +84,10 @@ class SaveTest : public ProgramFixture {
 };
 
 TEST_F(SaveTest, SavesWhatTheCardShowsAsADatedBmpAndSaysWhere) {
-  const std::string before = now_text();
   save();
-  const std::string after = now_text();
 
-  const std::vector<std::string> files = list_folder(root_);
-  ASSERT_EQ(files.size(), 1u);
-  EXPECT_TRUE(files[0] == saved_name(before) || files[0] == saved_name(after)) << files[0];
-  const rt::ByteSet bytes = read_file(root_ + "/" + files[0]);
+  ASSERT_EQ(list_folder(root_), std::vector<std::string>{kSavedName});
+  const rt::ByteSet bytes = read_file(root_ + "/" + kSavedName);
   EXPECT_EQ(bytes.size(), kBmpSize);
 
   const QImage saved = decode_bmp24(bytes);
@@ -166,14 +161,10 @@ TEST_F(SaveTest, FolderWhoseNameIsNotUtf8GetsTheFileAndNoLookAlikeDoes) {
     ASSERT_EQ(::mkdir(look_alike.c_str(), 0700), 0);
     messages_.clear();
     use_folder(folder);
-    const std::string before = now_text();
     save();
-    const std::string after = now_text();
 
-    const std::vector<std::string> files = list_folder(folder);
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_TRUE(files[0] == saved_name(before) || files[0] == saved_name(after)) << files[0];
-    EXPECT_EQ(read_file(folder + "/" + files[0]).size(), kBmpSize);
+    ASSERT_EQ(list_folder(folder), std::vector<std::string>{kSavedName});
+    EXPECT_EQ(read_file(folder + "/" + kSavedName).size(), kBmpSize);
     EXPECT_TRUE(list_folder(look_alike).empty());
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].title, "暖萤宝提示：保存成功！");
@@ -204,37 +195,26 @@ TEST_F(SaveTest, FullDiskLeavesNoFileBehind) {
 }
 
 TEST_F(SaveTest, SecondSaveInTheSameSecondGetsANumberedName) {
-  // The clock may turn between the two saves; then the pair proves nothing and is made again.
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    const std::string folder = root_ + "/" + std::to_string(attempt);
-    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    use_folder(folder);
-    messages_.clear();
-    set_picture("图片框EX1", encode_picture(solid(8, 8, QColor(10, 120, 30)), "PNG"));
-    tick();
-    const std::string when = now_text();
-    save();
-    const rt::ByteSet first = read_file(folder + "/" + saved_name(when));
-    // A different card for the second save, so the first file's content tells whether it was kept.
-    set_picture("图片框EX1", encode_picture(solid(8, 8, QColor(200, 20, 20)), "PNG"));
-    tick();
-    save();
-    if (now_text() != when) continue;
+  set_picture("图片框EX1", encode_picture(solid(8, 8, QColor(10, 120, 30)), "PNG"));
+  tick();
+  save();
+  const rt::ByteSet first = read_file(root_ + "/" + kSavedName);
+  // A different card for the second save, so the first file's content tells whether it was kept.
+  set_picture("图片框EX1", encode_picture(solid(8, 8, QColor(200, 20, 20)), "PNG"));
+  tick();
+  save();
 
-    const std::string numbered = "炫图达人" + when + " (2).bmp";
-    // Listed sorted: " (2)" sorts before ".bmp".
-    EXPECT_EQ(list_folder(folder), (std::vector<std::string>{numbered, saved_name(when)}));
-    EXPECT_EQ(first.size(), kBmpSize);
-    EXPECT_EQ(read_file(folder + "/" + saved_name(when)), first);
-    const QImage second = decode_bmp24(read_file(folder + "/" + numbered));
-    ASSERT_FALSE(second.isNull());
-    EXPECT_TRUE(colour_near(second.pixel(100, 100), QColor(200, 20, 20), 0));
-    EXPECT_TRUE(colour_near(decode_bmp24(first).pixel(100, 100), QColor(10, 120, 30), 0));
-    for (const Message& m : messages_) EXPECT_EQ(m.title, "暖萤宝提示：保存成功！");
-    EXPECT_EQ(messages_.size(), 2u);
-    return;
-  }
-  FAIL() << "the clock turned between the two saves five times over";
+  const std::string numbered = "炫图达人2024年3月5日14时7分9秒 (2).bmp";
+  // Listed sorted: " (2)" sorts before ".bmp".
+  EXPECT_EQ(list_folder(root_), (std::vector<std::string>{numbered, kSavedName}));
+  EXPECT_EQ(first.size(), kBmpSize);
+  EXPECT_EQ(read_file(root_ + "/" + kSavedName), first);
+  const QImage second = decode_bmp24(read_file(root_ + "/" + numbered));
+  ASSERT_FALSE(second.isNull());
+  EXPECT_TRUE(colour_near(second.pixel(100, 100), QColor(200, 20, 20), 0));
+  EXPECT_TRUE(colour_near(decode_bmp24(first).pixel(100, 100), QColor(10, 120, 30), 0));
+  for (const Message& m : messages_) EXPECT_EQ(m.title, "暖萤宝提示：保存成功！");
+  EXPECT_EQ(messages_.size(), 2u);
 }
 
 }  // namespace

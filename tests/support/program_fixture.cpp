@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <cstdlib>
+#include <optional>
 
 namespace testing_support {
 
@@ -13,19 +14,22 @@ void ensure_application() {
   static int argc = 1;
   static char name[] = "card-composer-tests";
   static char* argv[] = {name, nullptr};
+  // Kept for the life of the process: there is one application object, and tests load many windows.
   static QApplication* app = new QApplication(argc, argv);
-  app->setQuitOnLastWindowClosed(false);
+  (void)app;
 }
+
+void StartedProgram::SetUp() {
+  ApplicationTest::SetUp();
+  rt::start_program_for_tests(program_, start_);
+}
+
+void StartedProgram::TearDown() { rt::reset_for_tests(program_); }
 
 void ProgramFixture::SetUp() {
-  ensure_application();
-  rt::reset_for_tests(layout::kProgram);
-  rt::runtime_service(6);
-  rt::load_start_window(layout::kMainWindow);
+  StartedProgram::SetUp();
   ASSERT_NE(rt::window_for_tests(layout::kMainWindow), nullptr);
 }
-
-void ProgramFixture::TearDown() { rt::reset_for_tests(layout::kProgram); }
 
 kit::KitWindow& ProgramFixture::window() const { return *rt::window_for_tests(layout::kMainWindow); }
 
@@ -68,19 +72,29 @@ QImage ProgramFixture::composed() const { return window().composed(); }
 QImage ProgramFixture::shown(QRect area) const { return window().render_area(area); }
 QRgb ProgramFixture::pixel(int x, int y) const { return window().composed().pixel(x, y); }
 
-std::int64_t ProgramFixture::int_property(const char* name, int property) const {
-  for (size_t i = 0; i < std::size(layout::kMainUnits); ++i)
-    if (layout::kMainUnits[i].name == name)
-      return rt::as_int(rt::get_unit_property({layout::kMainWindow, static_cast<int>(i) + 1}, property));
-  ADD_FAILURE() << "no unit " << name;
-  return 0;
+std::int64_t ProgramFixture::int_property(std::string_view name, int property) const {
+  return rt::as_int(rt::get_unit_property(unit_named(name), property));
+}
+
+rt::UnitRef unit_named(std::string_view name) {
+  if (const std::optional<rt::UnitRef> unit = layout::find_unit(name)) return *unit;
+  ADD_FAILURE() << "no unit " << name << " in the layout table";
+  return {};
+}
+
+QRect stored_rect(std::string_view name) {
+  const std::optional<rt::UnitRef> unit = layout::find_unit(name);
+  if (!unit) {
+    ADD_FAILURE() << "no unit " << name << " in the layout table";
+    return {};
+  }
+  const rt::Rect r = layout::record_of(*unit).rect;
+  return {r.left, r.top, r.width, r.height};
 }
 
 QPoint centre_of(std::string_view name) {
-  for (const rt::UnitRecord& r : layout::kMainUnits)
-    if (r.name == name) return {r.rect.left + r.rect.width / 2, r.rect.top + r.rect.height / 2};
-  ADD_FAILURE() << "no unit " << name;
-  return {};
+  const QRect r = stored_rect(name);
+  return {r.left() + r.width() / 2, r.top() + r.height() / 2};
 }
 
 }  // namespace testing_support

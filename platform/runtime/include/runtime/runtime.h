@@ -36,7 +36,10 @@ enum class LibraryCommand {
 Value call_core_command(CoreCommand command, std::vector<Value> args = {});
 Value call_library_command(LibraryCommand command, std::vector<Value> args = {});
 
-// Reading a text property gives a copy that the reader owns; none (monostate) for an empty text.
+// Unit properties; unit 0 is the window. A unit that is not loaded is the run time's fatal error. A
+// number the unit's kind does not have (has_property) reads as none (monostate) and writing it
+// does nothing. Reading a text gives a copy that the reader owns; none for an empty text. A left
+// or top written is held to ±kPositionLimit.
 Value get_unit_property(UnitRef unit, int property);
 void set_unit_property(UnitRef unit, int property, const Value& value);
 
@@ -46,17 +49,24 @@ Text text(std::u8string_view utf8);
 // Gives a text or byte set that an operation handed over back to the heap.
 void heap_release(Value& value);
 
-// Numbered run-time services: 6 loads the program, 3 adds an exit hook.
-Value runtime_service(int number, Value argument = {});
-void program_loader();
+// The run-time services a start routine calls by number. Stored data: never renumbered.
+enum class Service : int {
+  add_exit_hook = 3,  // (Routine): runs it once at shutdown; listing it again changes nothing
+  load_program = 6,   // (): reads the program's window table and opens the event road
+};
+Value runtime_service(Service service, Value argument = {});
+
 void add_exit_hook(Routine routine);
+// Loads a window of the table and shows it; events are held back while it loads.
 void load_start_window(int window);
+// Runs until the last loaded window is gone; returns at once when none is loaded.
 void run_message_loop();
-void runtime_shutdown(int exit_code);
+// Holds every event back for good, unloads every window, then runs the exit hooks in order.
+void runtime_shutdown();
 [[noreturn]] void runtime_fatal_error(const Text& message);
 
-// The application start-up: prepares the run time, calls the start routine once, shuts down and
-// gives the process exit code.
+// The application start-up: makes the application object on the desktop's platform, prepares the
+// run time, calls the start routine once, shuts down and gives the process exit code.
 int application_startup(int argc, char** argv, const ProgramImage& program, int (*start_program)());
 
 }  // namespace rt

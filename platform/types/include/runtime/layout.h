@@ -25,18 +25,68 @@ enum class UnitKind : int {
   common_dialog = 9,  // CommonDlg
 };
 
-// Property numbers shared by every unit; the kinds' own start at 8. Stored data, never renumbered.
+// Property numbers: 0, 1 and 5 for every unit and the window; each kind's own start at 8, so the
+// same number means different things in different kinds. Stored data: handlers and layout tables
+// carry these numbers, and they are never renumbered.
 namespace prop {
 inline constexpr int left = 0;
 inline constexpr int top = 1;
 inline constexpr int visible = 5;
-inline constexpr int text = 8;        // edit box, label, transparent label
-inline constexpr int position = 8;    // slider
-inline constexpr int maximum = 9;     // slider
-inline constexpr int minimum = 10;    // slider
-inline constexpr int file_name = 10;  // file dialog
-inline constexpr int picture = 12;    // picture box
+// Label, edit box, transparent label.
+inline constexpr int text = 8;
+// Slider.
+inline constexpr int position = 8;
+inline constexpr int maximum = 9;
+inline constexpr int minimum = 10;
+// Picture box: the bytes of a whole picture file.
+inline constexpr int picture = 12;
+// Drop target: which kinds of drop it takes.
+inline constexpr int accepts_text = 8;
+inline constexpr int accepts_html = 9;
+inline constexpr int accepts_links = 10;
+inline constexpr int accepts_files = 11;
+// File dialog.
+inline constexpr int dialog_type = 8;
+inline constexpr int title = 9;
+inline constexpr int file_name = 10;
+inline constexpr int filter = 11;
+inline constexpr int filter_index = 12;
+inline constexpr int initial_folder = 13;
+inline constexpr int default_extension = 14;
+inline constexpr int create_prompt = 15;
+inline constexpr int file_must_exist = 16;
+inline constexpr int overwrite_prompt = 17;
+inline constexpr int path_must_exist = 18;
+inline constexpr int keep_current_directory = 19;
 }  // namespace prop
+
+// Whether units of a kind have a property (the window is UnitKind::window). The property dispatch
+// asks this first: a number the kind does not have reads as none and writing it does nothing.
+constexpr bool has_property(UnitKind kind, int property) {
+  if (property == prop::left || property == prop::top || property == prop::visible) return true;
+  switch (kind) {
+    case UnitKind::label:
+    case UnitKind::edit_box:
+    case UnitKind::trans_label:
+      return property == prop::text;
+    case UnitKind::slider:
+      return property == prop::position || property == prop::maximum || property == prop::minimum;
+    case UnitKind::picture_box:
+      return property == prop::picture;
+    case UnitKind::drop_target:
+      return property >= prop::accepts_text && property <= prop::accepts_files;
+    case UnitKind::common_dialog:
+      return property >= prop::dialog_type && property <= prop::keep_current_directory;
+    case UnitKind::window:
+    case UnitKind::window_skin:
+    case UnitKind::button:
+      return false;
+  }
+  return false;
+}
+
+// A place written to the left or top of a unit or window is held to this far either way.
+inline constexpr int kPositionLimit = 32627;
 
 // Event numbers. Stored data, never renumbered.
 namespace event {
@@ -74,7 +124,7 @@ struct Binding {
   Handler handler;
 };
 
-// The open-file dialog's stored settings (properties 8 to 19).
+// The open-file dialog's stored settings (properties prop::dialog_type to prop::keep_current_directory).
 struct DialogSettings {
   int type = 0;
   std::string_view title = {};
