@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "services/base/file_store_testing.h"
+#include "services/base/unique_fd.h"
 
 namespace platform::base {
 
@@ -24,30 +25,6 @@ namespace {
 constexpr int kMaxNameNumber = 10000;
 // Keeps ".<name>.XXXXXX" within NAME_MAX when the name itself is long.
 constexpr std::size_t kMaxTempStem = 200;
-
-// Closes on scope exit unless released.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { reset(); }
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
 
 std::uint64_t mix(std::uint64_t x) {
   // splitmix64 finaliser: spreads pid, clock and counter over all bits.
@@ -315,59 +292,6 @@ StoreResult store_named(int dir_fd, const std::string& name, std::span<const std
 [[maybe_unused]] const char* pick_error_text(int status, const char* buffer) { return status == 0 ? buffer : nullptr; }
 
 }  // namespace
-
-ByteSet load_file_bytes(const std::string& path) {
-  if (path.empty()) {
-    return {};
-  }
-  // Only regular files are read. Looking first spares a device the side
-  // effects of being opened; O_NONBLOCK keeps the open itself from waiting
-  // for a writer should a named pipe be swapped in after the look.
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return {};
-  }
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    return {};
-  }
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
-    return {};
-  }
-  // Back to ordinary reads: some file systems honour O_NONBLOCK on files.
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return {};
-  }
-  if (static_cast<std::uint64_t>(info.st_size) >
-      static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max())) {
-    return {};
-  }
-  const auto size = static_cast<std::size_t>(info.st_size);
-
-  ByteSet bytes;
-  try {
-    bytes.resize(size);
-  } catch (const std::bad_alloc&) {
-    return {};
-  } catch (const std::length_error&) {
-    return {};
-  }
-
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::read(fd.get(), bytes.data() + got, size - got);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      break;  // end of file or an error: keep what arrived
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  bytes.resize(got);
-  return bytes;
-}
 
 FileStoreTestHooks& file_store_test_hooks() {
   static FileStoreTestHooks hooks;
