@@ -10,7 +10,7 @@
 
 #include "bench_common.h"
 #include "handlers.h"
-#include "kit/units.h"
+#include "kit/skin.h"
 #include "program_window.h"
 
 using namespace bench;
@@ -36,14 +36,14 @@ int main(int argc, char** argv) {
   kit::KitWindow& w = program.window();
 
   // The peer draws what the window composes: the skin's face, then every shown layer bottom up.
-  const QImage face = dynamic_cast<kit::Skin&>(program.unit(layout::unit("窗口EX1"))).face(0);
+  const QImage face = dynamic_cast<kit::Skin&>(program.unit(layout::unit("窗口EX1"))).face(kit::PressLook::normal);
   std::vector<Layer> layers;
   for (int id = w.unit_count() - 1; id >= 1; --id) {
     const kit::Unit* u = w.unit(id);
     if (u && u->shown() && u->has_layer() && u->opacity() > 0)
       layers.push_back({u->rect().topLeft(), &u->layer(), u->opacity()});
   }
-  QImage canvas(w.composed().size(), QImage::Format_ARGB32_Premultiplied);
+  QImage canvas(w.composition().composed().size(), QImage::Format_ARGB32_Premultiplied);
   auto bare_painter = [&] {
     QPainter p(&canvas);
     p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -56,15 +56,15 @@ int main(int argc, char** argv) {
   };
 
   for (int i = 0; i < 5; ++i) {
-    w.compose_all();
+    w.composition().compose_all();
     bare_painter();
   }
   std::vector<double> kit_ms, peer_ms;
   for (int i = 0; i < runs; ++i) {
-    kit_ms.push_back(time_ms([&] { w.compose_all(); }));
+    kit_ms.push_back(time_ms([&] { w.composition().compose_all(); }));
     peer_ms.push_back(time_ms(bare_painter));
   }
-  const bool same = canvas == w.composed();
+  const bool same = canvas == w.composition().composed();
   const double whole = median(kit_ms), peer = median(peer_ms);
   std::printf("%zu layers over the face; the two pictures are %s\n", layers.size(), same ? "identical" : "DIFFERENT");
   report("3 compose_all / bare QPainter of same layers", whole / peer, 1.2,
@@ -78,13 +78,13 @@ int main(int argc, char** argv) {
   auto press = [&](QPoint p) {
     send_mouse(w, QEvent::MouseButtonPress, p, Qt::LeftButton);
     send_mouse(w, QEvent::MouseButtonRelease, p, Qt::NoButton);
-    w.tick();
+    w.composition().tick();
   };
   const rt::UnitRef slider_ref = layout::unit("滚动条EX1");
   auto write = [&](std::int64_t position) {
     rt::set_unit_property(slider_ref, rt::prop::position, position);
     on_tick_slider_moved();
-    w.tick();
+    w.composition().tick();
   };
   std::vector<double> press_ms, write_ms;
   for (int i = 0; i < 2 * runs; ++i) {

@@ -29,7 +29,7 @@ struct Timed {
 Timed write_picture(kit::KitWindow& w, const rt::ByteSet& bytes) {
   Timed t{};
   t.set_ms = time_ms([&] { rt::set_unit_property(kBox, rt::prop::picture, bytes); });
-  t.tick_ms = time_ms([&] { w.tick(); });
+  t.tick_ms = time_ms([&] { w.composition().tick(); });
   return t;
 }
 

@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     rt::Text dropped = program_text(files[k]);
     auto road = [&] {
       on_file_dropped(dropped);
-      w.tick();
+      w.composition().tick();
       return save_without_box();
     };
     auto peer_road = [&] {

@@ -1,9 +1,10 @@
+#include "kit/button.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 
 #include "kit/kit_window.h"
 #include "kit/qt_text.h"
-#include "kit/units.h"
 #include "services/text/text_codec.h"
 
 namespace kit {
@@ -15,35 +16,30 @@ Button::Button(KitWindow& w, int id, const rt::UnitRecord& r) : Unit(w, id, r) {
 }
 
 void Button::press(QPoint) {
-  held_ = true;
-  hovered_ = true;
-  redraw();
-  window().recompose_now(rect_);
+  behaviour_.press();
+  show_look();
 }
 
 void Button::release(QPoint, bool was_pressed) {
-  // A click is a press and a release on this same button.
-  if (was_pressed) raise(rt::event::click);
+  if (behaviour_.is_click(was_pressed)) raise(rt::event::click);
 }
 
 void Button::end_press() {
-  held_ = false;
-  redraw();
-  window().recompose_now(rect_);
+  behaviour_.end_press();
+  show_look();
 }
 
 void Button::hover(QPoint) {
-  if (hovered_) return;
-  hovered_ = true;
-  redraw();
-  window().recompose_now(rect_);
+  if (behaviour_.hover(true)) show_look();
 }
 
 void Button::leave() {
-  if (!hovered_) return;
-  hovered_ = false;
+  if (behaviour_.hover(false)) show_look();
+}
+
+void Button::show_look() {
   redraw();
-  window().recompose_now(rect_);
+  window().composition().recompose_now(rect_);
 }
 
 void Button::redraw() {
@@ -53,11 +49,12 @@ void Button::redraw() {
   const QRectF r = QRectF(layer_.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   QLinearGradient g(r.topLeft(), r.bottomLeft());
   QColor border(0xB8, 0xC4, 0xD2);
-  if (held_ && hovered_) {
+  const PressLook look = behaviour_.look();
+  if (look == PressLook::pressed) {
     g.setColorAt(0, QColor(0xC9, 0xDD, 0xF3));
     g.setColorAt(1, QColor(0xB6, 0xD0, 0xEE));
     border = QColor(0x4A, 0x8A, 0xD8);
-  } else if (hovered_) {
+  } else if (look == PressLook::hovered) {
     g.setColorAt(0, QColor(0xF4, 0xF9, 0xFF));
     g.setColorAt(1, QColor(0xDD, 0xEC, 0xFC));
     border = QColor(0x6A, 0xA6, 0xE8);
@@ -71,7 +68,7 @@ void Button::redraw() {
   const rt::UnitRecord& rec = record();
   p.setFont(make_font(rec.font_face, rec.font_px));
   p.setPen(QColor(rec.text_color.r, rec.text_color.g, rec.text_color.b, rec.text_color.a));
-  const QRect text_rect = layer_.rect().translated(held_ && hovered_ ? QPoint(1, 1) : QPoint());
+  const QRect text_rect = layer_.rect().translated(look == PressLook::pressed ? QPoint(1, 1) : QPoint());
   p.drawText(text_rect, Qt::AlignCenter, caption_);
 }
 

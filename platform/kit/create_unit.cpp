@@ -1,15 +1,23 @@
+#include "kit/create_unit.h"
+
+#include "kit/button.h"
 #include "kit/dialogs.h"
 #include "kit/drop_target.h"
-#include "kit/units.h"
+#include "kit/edit_box.h"
+#include "kit/label.h"
+#include "kit/picture_box.h"
+#include "kit/skin.h"
+#include "kit/slider.h"
+#include "kit/trans_label.h"
 
 namespace kit {
 
-std::unique_ptr<Unit> create_unit(KitWindow& w, int id, const rt::UnitRecord& r) {
+std::unique_ptr<Unit> create_unit(KitWindow& w, int id, const rt::UnitRecord& r, std::future<QImage> stored_picture) {
   switch (r.kind) {
     case rt::UnitKind::label:
       return std::make_unique<Label>(w, id, r);
     case rt::UnitKind::picture_box:
-      return std::make_unique<PictureBox>(w, id, r);
+      return std::make_unique<PictureBox>(w, id, r, std::move(stored_picture));
     case rt::UnitKind::button:
       return std::make_unique<Button>(w, id, r);
     case rt::UnitKind::slider:

@@ -1,10 +1,11 @@
+#include "kit/edit_box.h"
+
 #include <QEvent>
 #include <QLineEdit>
 #include <limits>
 
 #include "kit/kit_window.h"
 #include "kit/qt_text.h"
-#include "kit/units.h"
 #include "services/text/text_codec.h"
 
 namespace kit {

@@ -1,15 +1,15 @@
 #pragma once
-// A loaded window: the one widget that hosts the kit's units, composes their layers into one
-// picture, paints from it and decides which unit the mouse acts on.
+// A loaded window: the one widget that hosts the kit's units, paints the picture its composition
+// makes of their layers and decides which unit the mouse acts on.
 
-#include <QImage>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
-#include "kit/dirty_region.h"
+#include "kit/composition.h"
 #include "kit/hit_test.h"
+#include "kit/press_behaviour.h"
 #include "kit/unit.h"
 #include "kit/window_manager.h"
 #include "runtime/layout.h"
@@ -36,17 +36,12 @@ class KitWindow : public QWidget {
   rt::Value get(int property) const;
   void set(int property, const rt::Value& value);
 
-  // Composition.
-  void recompose_now(QRect r);  // compose and repaint before returning
-  void mark_dirty(QRect r);     // compose at the next tick
-  void mark_moved(QRect old_rect, QRect new_rect);
-  void compose(QRect r);
-  void compose_all();
-  const QImage& composed() const { return composed_; }
-  // Runs one tick of the redraw timer; returns whether anything was composed.
-  bool tick();
-  // The window's picture as shown, with every child drawn over the composed picture.
-  QImage render_area(QRect r);
+  // The picture the window paints, made of the units' layers.
+  Composition& composition() { return composition_; }
+  const Composition& composition() const { return composition_; }
+  // The window's picture as shown, with every child drawn over the composed picture (what the
+  // snapshot command saves).
+  QImage render_area(QRect r) { return composition_.render_area(r); }
 
   // Hit testing in stored order (topmost first), skipping units that let presses pass.
   Unit* unit_at(QPoint p) const;
@@ -81,23 +76,21 @@ class KitWindow : public QWidget {
 
  private:
   void refresh_face();
-  void set_close_state(int state);
+  // The close button as the pointer is over it or not, drawn at once where its look changes.
+  void show_close_button(bool over);
+  void set_up_manager_watch();
   void end_manager_move();
   void hold_size_soon();
   void hold_size();
 
   int window_id_;
   std::vector<std::unique_ptr<Unit>> units_;  // index = unit id; 0 stays empty
+  Composition composition_;
   Skin* skin_ = nullptr;
   DropTargetUnit* drop_target_ = nullptr;
-  QImage face_;
-  QImage composed_;
-  DirtyRegion dirty_;
-  QTimer timer_;
   Unit* pressed_ = nullptr;
-  bool skin_pressed_ = false;
-  bool close_pressed_ = false;
-  int close_state_ = 0;
+  PressBehaviour close_;
+  PressLook close_look_ = PressLook::normal;  // as drawn in the face
   Unit* hovered_ = nullptr;
   Unit* focus_ = nullptr;
   // A press on free space moves the window once the pointer has gone a little way with the button

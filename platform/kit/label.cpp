@@ -1,9 +1,10 @@
+#include "kit/label.h"
+
 #include <QPainter>
 #include <QTextOption>
 
 #include "kit/kit_window.h"
 #include "kit/qt_text.h"
-#include "kit/units.h"
 #include "services/text/text_codec.h"
 
 namespace kit {
@@ -24,7 +25,7 @@ void Label::set(int property, const rt::Value& value) {
   text_ = rt::as_text(value);
   redraw();
   // A label's new text is on screen before the write returns.
-  window().recompose_now(rect_);
+  window().composition().recompose_now(rect_);
 }
 
 void Label::redraw() {

@@ -1,11 +1,12 @@
+#include "kit/picture_box.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
 #include <future>
-#include <map>
+#include <utility>
 
 #include "kit/kit_window.h"
-#include "kit/units.h"
 
 namespace kit {
 
@@ -55,38 +56,39 @@ QPainterPath rounding_shape(int w, int h, int r) {
 }
 
 namespace {
-// Stored pictures being decoded ahead, by their unit record, while the window is being built.
-std::map<const rt::UnitRecord*, std::future<QImage>>& ahead() {
-  static std::map<const rt::UnitRecord*, std::future<QImage>> pictures;
-  return pictures;
-}
-
 QImage decode_stored(const rt::UnitRecord& r) {
   return decode_picture(r.picture, QSize(r.rect.width, r.rect.height), r.display_mode == 1);
 }
 }  // namespace
 
-void decode_stored_pictures_ahead(std::span<const rt::UnitRecord> units) {
-  // The stored pictures are independent of each other: decoding them side by side shortens the
-  // start, where they are most of the work.
-  for (const rt::UnitRecord& r : units)
-    if (r.kind == rt::UnitKind::picture_box && !r.picture.empty() && !ahead().count(&r))
-      ahead()[&r] = std::async(std::launch::async, [&r] { return decode_stored(r); });
+std::future<QImage> PicturesAhead::take(size_t index) {
+  return index < pictures_.size() ? std::move(pictures_[index]) : std::future<QImage>();
 }
 
-PictureBox::PictureBox(KitWindow& w, int id, const rt::UnitRecord& r) : Unit(w, id, r), opacity_(r.opacity) {
+PicturesAhead decode_stored_pictures_ahead(std::span<const rt::UnitRecord> units) {
+  // The stored pictures are independent of each other: decoding them side by side shortens the
+  // start, where they are most of the work.
+  std::vector<std::future<QImage>> pictures(units.size());
+  for (size_t i = 0; i < units.size(); ++i) {
+    const rt::UnitRecord& r = units[i];
+    if (r.kind == rt::UnitKind::picture_box && !r.picture.empty())
+      pictures[i] = std::async(std::launch::async, [&r] { return decode_stored(r); });
+  }
+  return PicturesAhead(std::move(pictures));
+}
+
+PictureBox::PictureBox(KitWindow& w, int id, const rt::UnitRecord& r, std::future<QImage> stored)
+    : Unit(w, id, r), opacity_(r.opacity) {
   layer_ = QImage(rect_.size(), QImage::Format_ARGB32_Premultiplied);
   layer_.fill(Qt::transparent);
   if (r.picture.empty()) return;
   bytes_.assign(r.picture.begin(), r.picture.end());
-  const auto it = ahead().find(&r);
-  if (it == ahead().end()) {
+  if (!stored.valid()) {
     redraw(decode_stored(r));
     return;
   }
   // Picked up once every unit exists, so that building the others overlaps with the decoding.
-  stored_ = std::move(it->second);
-  ahead().erase(it);
+  stored_ = std::move(stored);
 }
 
 void PictureBox::attach() {
@@ -121,7 +123,7 @@ void PictureBox::set_picture(std::span<const std::uint8_t> bytes) {
     picture = QImage();  // no memory to decode: the box shows nothing
   }
   redraw(picture);
-  window().mark_dirty(rect_);
+  window().composition().mark_dirty(rect_);
 }
 
 void draw_picture_layer(QImage& layer, const QImage& picture, int corner) {

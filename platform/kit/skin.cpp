@@ -1,7 +1,8 @@
+#include "kit/skin.h"
+
 #include <QPainter>
 
 #include "kit/kit_window.h"
-#include "kit/units.h"
 
 namespace kit {
 
@@ -36,13 +37,13 @@ QRect Skin::close_rect(QSize window) const {
   return QRect(QPoint(window.width() - s.width(), 0), s);
 }
 
-QImage Skin::face(int close_state) const {
+QImage Skin::face(PressLook close_look) const {
   const QSize size = window().size();
   QImage face(size, QImage::Format_ARGB32_Premultiplied);
   face.fill(Qt::white);
   QPainter p(&face);
   if (!frame_.isNull()) draw_nine_slice(p, frame_, face.rect(), 2);
-  const QImage& button = close_[std::clamp(close_state, 0, 2)];
+  const QImage& button = close_[static_cast<size_t>(close_look)];
   if (!button.isNull()) p.drawImage(close_rect(size).topLeft(), button);
   if (!cross_.isNull()) p.drawImage(QPoint(size.width() - cross_.width(), 0), cross_);
   return face;

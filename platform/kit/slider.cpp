@@ -1,10 +1,11 @@
+#include "kit/slider.h"
+
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "kit/kit_window.h"
-#include "kit/units.h"
 
 namespace kit {
 
@@ -82,7 +83,7 @@ void Slider::set(int property, const rt::Value& value) {
   if (maximum_ < minimum_) maximum_ = minimum_;
   position_ = std::clamp(position_, minimum_, maximum_);
   redraw();
-  window().recompose_now(rect_);
+  window().composition().recompose_now(rect_);
 }
 
 // The arrow buttons are squares at each end; the track lies between them.
@@ -114,7 +115,7 @@ void Slider::want(int value) {
   if (value == position_) return;
   position_ = value;
   redraw();
-  window().recompose_now(rect_);
+  window().composition().recompose_now(rect_);
   raise(rt::event::change);
 }
 

@@ -1,3 +1,5 @@
+#include "kit/trans_label.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QWidget>
@@ -5,7 +7,6 @@
 
 #include "kit/kit_window.h"
 #include "kit/qt_text.h"
-#include "kit/units.h"
 #include "services/text/text_codec.h"
 
 namespace kit {

@@ -50,7 +50,7 @@ void Unit::raise(int event, rt::Text* text_ref) { raise_event(window_.window_id(
 void Unit::moved_to(QRect r) {
   const QRect old = rect_;
   rect_ = r;
-  if (has_layer() && shown_) window_.mark_moved(old, r);
+  if (has_layer() && shown_) window_.composition().mark_moved(old, r);
 }
 
 QFont make_font(std::string_view face, int pixel_size) {

@@ -61,7 +61,8 @@ class Unit {
  protected:
   KitWindow& window() const { return window_; }
   void raise(int event, rt::Text* text_ref = nullptr);
-  // Clears and redraws the layer; the window recomposes where asked.
+  // Takes the new place. For a shown unit with a layer, marks the old place and the new one dirty
+  // for the next tick; nothing is drawn here.
   void moved_to(QRect r);
 
   QImage layer_;

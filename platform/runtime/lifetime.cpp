@@ -9,9 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "kit/create_unit.h"
 #include "kit/dialogs.h"
 #include "kit/notify.h"
-#include "kit/units.h"
+#include "kit/picture_box.h"
 #include "services/text/text_codec.h"
 #include "state.h"
 
@@ -128,11 +129,11 @@ void load_start_window(int window) {
   {
     const detail::EventHold loading;
     const auto& units = w->record->units;
-    kit::decode_stored_pictures_ahead(units);
+    kit::PicturesAhead pictures = kit::decode_stored_pictures_ahead(units);
     auto host = std::make_unique<kit::KitWindow>(window, *w->record);
     // From the last stored unit to the first; the window stacks each beneath those stored earlier.
     for (size_t i = units.size(); i-- > 0;) {
-      std::unique_ptr<kit::Unit> u = kit::create_unit(*host, static_cast<int>(i) + 1, units[i]);
+      std::unique_ptr<kit::Unit> u = kit::create_unit(*host, static_cast<int>(i) + 1, units[i], pictures.take(i));
       if (!u) {
         host.reset();
         runtime_fatal_error(failed);

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "kit/units.h"
+#include "kit/picture_box.h"
 #include "picture_fixtures.h"
 #include "program_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kit/drop_target.h"
-#include "kit/units.h"
+#include "kit/trans_label.h"
 #include "program_fixture.h"
 #include "services/text/text_codec.h"
 

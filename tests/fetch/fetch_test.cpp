@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
-#include "kit/units.h"
+#include "kit/edit_box.h"
 #include "loopback_server.h"
 #include "picture_fixtures.h"
 #include "program_fixture.h"

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "kit/drop_target.h"
-#include "kit/units.h"
+#include "kit/picture_box.h"
 #include "services/base/date_time.h"
 #include "services/http/http_client.h"
 #include "services/http/http_client_testing.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "fuzz_bodies.h"
-#include "kit/units.h"
+#include "kit/picture_box.h"
 #include "samples.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "counting_program.h"
 #include "kit/hit_test.h"
+#include "kit/press_behaviour.h"
 
 namespace {
 
@@ -143,6 +144,45 @@ TEST(PanelHitTest, FindsTheTopmostUnitThatTakesPresses) {
     SCOPED_TRACE(testing::Message() << "at " << c.at.x() << "," << c.at.y() << " of " << c.entries.size());
     EXPECT_EQ(kit::hit_test(c.entries, c.at), c.expected);
   }
+}
+
+// The press behaviour that buttons and the close button share: the look after each step, and a
+// click only for a release on the target that took the press.
+TEST(PanelPressBehaviour, LooksFollowThePointerAndTheButton) {
+  using kit::PressLook;
+  enum class Do { press, over, away, end };
+  struct Case {
+    const char* name;
+    std::vector<Do> steps;
+    PressLook look;
+    bool click_on_target;
+  };
+  const Case cases[] = {
+      {"Untouched", {}, PressLook::normal, false},
+      {"Hovered", {Do::over}, PressLook::hovered, false},
+      {"Pressed", {Do::press}, PressLook::pressed, true},
+      {"PressedThenAway", {Do::press, Do::away}, PressLook::normal, true},
+      {"PressedAwayAndBack", {Do::press, Do::away, Do::over}, PressLook::pressed, true},
+      {"PressEnded", {Do::press, Do::end}, PressLook::hovered, false},
+      {"PressEndedAway", {Do::press, Do::away, Do::end}, PressLook::normal, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kit::PressBehaviour b;
+    for (Do d : c.steps) {
+      if (d == Do::press) b.press();
+      if (d == Do::over) b.hover(true);
+      if (d == Do::away) b.hover(false);
+      if (d == Do::end) b.end_press();
+    }
+    EXPECT_EQ(b.look(), c.look);
+    EXPECT_EQ(b.is_click(true), c.click_on_target);
+    EXPECT_FALSE(b.is_click(false));
+  }
+  kit::PressBehaviour b;
+  EXPECT_TRUE(b.hover(true));
+  EXPECT_FALSE(b.hover(true));  // no change, nothing to redraw
+  EXPECT_TRUE(b.hover(false));
 }
 
 TEST_F(CountingFixture, TheWindowsHitTestLetsPressesThroughTheTitleAndTheAgeLine) {

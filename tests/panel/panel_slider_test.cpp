@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "counting_program.h"
-#include "kit/units.h"
+#include "kit/unit.h"
 
 namespace {
 

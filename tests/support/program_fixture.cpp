@@ -66,11 +66,11 @@ void ProgramFixture::wheel_by(int angle) {
   QApplication::sendEvent(&window(), &e);
 }
 
-bool ProgramFixture::tick() { return window().tick(); }
+bool ProgramFixture::tick() { return window().composition().tick(); }
 
-QImage ProgramFixture::composed() const { return window().composed(); }
+QImage ProgramFixture::composed() const { return window().composition().composed(); }
 QImage ProgramFixture::shown(QRect area) const { return window().render_area(area); }
-QRgb ProgramFixture::pixel(int x, int y) const { return window().composed().pixel(x, y); }
+QRgb ProgramFixture::pixel(int x, int y) const { return window().composition().composed().pixel(x, y); }
 
 std::int64_t ProgramFixture::int_property(std::string_view name, int property) const {
   return rt::as_int(rt::get_unit_property(unit_named(name), property));
