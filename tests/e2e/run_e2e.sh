@@ -85,6 +85,8 @@ AVATAR_PROBES=("89 764" "72 764" "106 764" "89 745")   # inside 图片框ex3's d
 BACKGROUND_PROBES=("248 132" "60 300" "440 420")        # card (240,100) and more: bare background
 
 # ---- Bookkeeping ----
+# shellcheck source=x_session.sh
+source "$(dirname "$0")/x_session.sh"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/card-e2e.${TEST}.XXXXXX") || exit 1
 APP_DIR=$WORK/app          # the program's folder: saved pictures land here
 RUN_DIR=$WORK/cwd          # its working folder, a different one
@@ -99,14 +101,7 @@ log() { printf '[%s %3ds] %s\n' "$TEST" $((SECONDS - START)) "$*" >&2; }
 cleanup() {
   local pid
   for pid in "${HELPER_PIDS[@]}" $PROG_PID $PROXY_PID $XVFB_PID; do
-    kill -TERM "$pid" 2>/dev/null
-  done
-  for pid in "${HELPER_PIDS[@]}" $PROG_PID $PROXY_PID $XVFB_PID; do
-    for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null
+    stop_process "$pid"
   done
   if [ "$FAILED" = 0 ] && [ -z "${E2E_KEEP:-}" ]; then
     rm -rf "$WORK"
@@ -128,38 +123,6 @@ fail() {
   [ "$BASHPID" != "$$" ] && kill -TERM $$
   exit 1
 }
-
-# Polls a command every 0.1 s until it succeeds; fails the test with the message after SECS.
-wait_until() {
-  local secs=$1 what=$2
-  shift 2
-  local end=$((SECONDS + secs))
-  until "$@"; do
-    [ $SECONDS -ge $end ] && fail "waited ${secs}s in vain: $what"
-    sleep 0.1
-  done
-}
-
-# ---- The X server and the program ----
-start_x() {
-  exec {fd}>"$WORK/display"
-  # -displayfd: the server itself picks a free display, atomically with its lock file.
-  timeout -s TERM $((BUDGET + 30)) Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp \
-    >"$WORK/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  exec {fd}>&-
-  wait_until "$WAIT" "Xvfb to report its display" grep -q '^[0-9]' "$WORK/display"
-  DISPLAY=":$(head -n1 "$WORK/display")"
-  export DISPLAY
-  wait_until "$WAIT" "Xvfb to answer on $DISPLAY" x_answers
-  log "Xvfb on $DISPLAY"
-  # The whole environment of what runs on it: this server only, no desktop, no one's settings.
-  unset WAYLAND_DISPLAY SESSION_MANAGER HTTP_PROXY HTTPS_PROXY https_proxy ALL_PROXY all_proxy
-  export QT_QPA_PLATFORM=xcb HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config
-  export XDG_RUNTIME_DIR=$WORK/xdg LC_ALL=C.UTF-8 no_proxy="" NO_PROXY=""
-}
-
-x_answers() { xprop -root _XKB_RULES_NAMES >/dev/null 2>&1; }
 
 # Starts the program from its own folder's copy, in another working folder; extra NAME=VALUE
 # arguments go into its environment. Waits for its window.

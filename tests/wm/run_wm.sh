@@ -5,18 +5,20 @@
 # requests, still shows its message box and closes with status 0. Driven only by real input
 # (xdotool) and the requests any pager or tool sends (wmctrl).
 #
-#   run_wm.sh WM PROGRAM        WM: openbox, xfwm4 or fluxbox
+#   run_wm.sh WM PROGRAM LAYOUT    WM: openbox, xfwm4 or fluxbox; LAYOUT: the e2e_layout.sh
+#                                  the build writes from the program's layout table
 #
 # WM_BUDGET (seconds, default 180) bounds the whole test, WM_WAIT (default 30) each single wait;
 # both far above what an idle machine needs. WM_KEEP=1 keeps the work folder on success too.
 set -uo pipefail
 
-if [ $# -ne 2 ]; then
-  echo "usage: $0 WM PROGRAM" >&2
+if [ $# -ne 3 ]; then
+  echo "usage: $0 WM PROGRAM LAYOUT" >&2
   exit 2
 fi
 WM=$1
 PROGRAM=$2
+LAYOUT=$3
 
 # Missing tools are a failure, not a skip: tools/install-deps.sh installs them.
 for tool in Xvfb "$WM" xdotool xprop xwininfo wmctrl import timeout dbus-run-session; do
@@ -31,12 +33,13 @@ if [ -z "${WM_INNER:-}" ]; then
 fi
 
 # ---- The window, in its own coordinates ----
-WIN_W=692
-WIN_H=895
+# WIN_W, WIN_H and each unit's centre by its stored name, from the program's own layout table.
+# shellcheck source=/dev/null
+source "$LAYOUT" || { echo "wm: cannot read the layout $LAYOUT" >&2; exit 1; }
 TITLE="300 15"        # 标签EX1 lets presses through: a press there moves the window
 FREE_SPOT="600 800"   # no unit there
-SAVE="588 375"        # 按钮EX9
-CLOSE="673 18"        # the skin's close button, 37 x 37 at the top right
+SAVE=${UNIT_CENTRE[按钮EX9]}
+CLOSE="$((WIN_W - 37 + 18)) 18"   # the middle of the skin's 37 x 37 close button at the top right
 AWAY="1200 1000"      # off the window, wherever it is
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/card-wm.${WM}.XXXXXX") || exit 1
@@ -47,23 +50,15 @@ chmod 700 "$WORK/xdg"
 START=$SECONDS
 XVFB_PID="" WM_PID="" PROG_PID="" WIN="" FAILED=1
 
+# shellcheck source=../e2e/x_session.sh
+source "$(dirname "$0")/../e2e/x_session.sh"
+
 log() { printf '[%s %3ds] %s\n' "$WM" $((SECONDS - START)) "$*" | tee -a "$WORK/test.log" >&2; }
 
-stop() {
-  local pid=$1
-  [ -n "$pid" ] || return 0
-  kill -CONT "$pid" 2>/dev/null
-  kill -TERM "$pid" 2>/dev/null
-  for _ in $(seq 20); do
-    kill -0 "$pid" 2>/dev/null || return 0
-    sleep 0.1
-  done
-  kill -KILL "$pid" 2>/dev/null
-}
 cleanup() {
-  stop "$PROG_PID"
-  stop "$WM_PID"
-  stop "$XVFB_PID"
+  stop_process "$PROG_PID"
+  stop_process "$WM_PID"
+  stop_process "$XVFB_PID"
   if [ "$FAILED" = 0 ] && [ -z "${WM_KEEP:-}" ]; then
     rm -rf "$WORK"
   else
@@ -84,38 +79,7 @@ fail() {
   exit 1
 }
 
-# Polls a command every 0.1 s until it succeeds; fails the test after SECS.
-wait_until() {
-  local secs=$1 what=$2
-  shift 2
-  local end=$((SECONDS + secs))
-  until "$@"; do
-    [ $SECONDS -ge $end ] && fail "waited ${secs}s in vain: $what"
-    sleep 0.1
-  done
-}
-
 # ---- The X server, the window manager, the program ----
-start_x() {
-  exec {fd}>"$WORK/display"
-  # -noreset: the server would start afresh when its last client leaves (the probe below), and
-  # refuse the window manager meanwhile.
-  Xvfb -displayfd "$fd" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$WORK/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  exec {fd}>&-
-  wait_until "$WAIT" "Xvfb to report its display" grep -q '^[0-9]' "$WORK/display"
-  DISPLAY=":$(head -n1 "$WORK/display")"
-  export DISPLAY
-  wait_until "$WAIT" "Xvfb to answer on $DISPLAY" x_answers
-  # This server only, no desktop, no one's settings. No session bus either, nor one started on
-  # demand for the server (it would outlive the test).
-  unset WAYLAND_DISPLAY SESSION_MANAGER XDG_SESSION_TYPE XDG_CURRENT_DESKTOP
-  export DBUS_SESSION_BUS_ADDRESS=disabled:
-  export QT_QPA_PLATFORM=xcb HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config
-  export XDG_RUNTIME_DIR=$WORK/xdg LC_ALL=C.UTF-8
-  log "Xvfb on $DISPLAY"
-}
-
 start_wm() {
   case "$WM" in
     openbox) openbox --sm-disable >"$WORK/wm.log" 2>&1 & WM_PID=$! ;;
@@ -139,7 +103,6 @@ start_wm() {
   wait_until "$WAIT" "$WM to manage the screen" wm_running
   log "$(wmctrl -m | sed -n "s/^Name: //p") runs"
 }
-x_answers() { xprop -root _XKB_RULES_NAMES >/dev/null 2>&1; }
 wm_running() { wmctrl -m >/dev/null 2>&1; }
 
 start_program() {
