@@ -26,18 +26,12 @@ DRAG_SOURCE=$3
 AVATAR_PROXY=$4
 LAYOUT=$5
 
-# Missing tools are a failure, not a skip: tools/install-deps.sh installs them.
-for tool in Xvfb xdotool xprop import convert compare identify timeout; do
-  command -v "$tool" >/dev/null || { echo "e2e: $tool is missing: run tools/install-deps.sh" >&2; exit 1; }
-done
-
+# shellcheck source=x_session.sh
+source "$(dirname "$0")/x_session.sh"
+require_tools e2e Xvfb xdotool xprop import convert compare identify timeout
 BUDGET=${E2E_BUDGET:-300}
 WAIT=${E2E_WAIT:-30}
-# A hard bound on the whole test, below CTest's own time-out, so that the clean-up still runs.
-# Every wait below is bounded too (by WAIT each), since bash runs the trap only between commands.
-if [ -z "${E2E_INNER:-}" ]; then
-  E2E_INNER=1 exec timeout -s TERM -k 5 "$BUDGET" bash "$0" "$@"
-fi
+run_within_budget "$@"
 
 # ---- The layout, in window coordinates (the window places itself at the screen's 0,0). ----
 # WIN_W, WIN_H, and each unit's centre and rectangle by its stored name, from the program's own
@@ -85,8 +79,6 @@ AVATAR_PROBES=("89 764" "72 764" "106 764" "89 745")   # inside 图片框ex3's d
 BACKGROUND_PROBES=("248 132" "60 300" "440 420")        # card (240,100) and more: bare background
 
 # ---- Bookkeeping ----
-# shellcheck source=x_session.sh
-source "$(dirname "$0")/x_session.sh"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/card-e2e.${TEST}.XXXXXX") || exit 1
 APP_DIR=$WORK/app          # the program's folder: saved pictures land here
 RUN_DIR=$WORK/cwd          # its working folder, a different one

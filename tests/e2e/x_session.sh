@@ -2,6 +2,24 @@
 # own. Sourced; the script that sources it defines `log`, `fail`, WORK, WAIT (seconds for one
 # wait) and BUDGET (seconds for the whole test).
 
+# Fails at once, naming what is missing: tools/install-deps.sh installs every tool, so a missing
+# one is a failure, not a skip.
+require_tools() {  # TAG TOOL...
+  local tag=$1 tool
+  shift
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$tag: $tool is missing: run tools/install-deps.sh" >&2; exit 1; }
+  done
+}
+
+# Runs the calling script again under a hard bound of BUDGET seconds, below CTest's own time-out,
+# so that its clean-up still runs; every wait inside is bounded on its own too (by WAIT), since bash
+# runs the trap only between commands.
+run_within_budget() {  # "$@" of the script
+  [ -n "${X_SESSION_BOUNDED:-}" ] && return 0
+  X_SESSION_BOUNDED=1 exec timeout -s TERM -k 5 "$BUDGET" bash "$0" "$@"
+}
+
 # Polls a command every 0.1 s until it succeeds; fails the test with the message after SECS.
 wait_until() {
   local secs=$1 what=$2

@@ -20,17 +20,12 @@ WM=$1
 PROGRAM=$2
 LAYOUT=$3
 
-# Missing tools are a failure, not a skip: tools/install-deps.sh installs them.
-for tool in Xvfb "$WM" xdotool xprop xwininfo wmctrl import timeout dbus-run-session; do
-  command -v "$tool" >/dev/null || { echo "wm: $tool is missing: run tools/install-deps.sh" >&2; exit 1; }
-done
-
+# shellcheck source=../e2e/x_session.sh
+source "$(dirname "$0")/../e2e/x_session.sh"
+require_tools wm Xvfb "$WM" xdotool xprop xwininfo wmctrl import timeout dbus-run-session
 BUDGET=${WM_BUDGET:-180}
 WAIT=${WM_WAIT:-30}
-# A hard bound below CTest's time-out, so that the clean-up still runs.
-if [ -z "${WM_INNER:-}" ]; then
-  WM_INNER=1 exec timeout -s TERM -k 5 "$BUDGET" bash "$0" "$@"
-fi
+run_within_budget "$@"
 
 # ---- The window, in its own coordinates ----
 # WIN_W, WIN_H and each unit's centre by its stored name, from the program's own layout table.
@@ -49,9 +44,6 @@ mkdir -p "$APP_DIR" "$RUN_DIR" "$WORK/home" "$WORK/xdg"
 chmod 700 "$WORK/xdg"
 START=$SECONDS
 XVFB_PID="" WM_PID="" PROG_PID="" WIN="" FAILED=1
-
-# shellcheck source=../e2e/x_session.sh
-source "$(dirname "$0")/../e2e/x_session.sh"
 
 log() { printf '[%s %3ds] %s\n' "$WM" $((SECONDS - START)) "$*" | tee -a "$WORK/test.log" >&2; }
 
