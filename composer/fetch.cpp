@@ -1,5 +1,7 @@
 // Fetching the avatar of the typed account number from the QQ avatar service.
 
+#include <utility>
+
 #include "handlers.h"
 #include "layout_table.h"
 #include "runtime/runtime.h"
@@ -30,6 +32,7 @@ void on_fetch_avatar_clicked() {
   rt::heap_release(typed);
   rt::Value bytes = rt::call_library_command(rt::LibraryCommand::http_get_bytes, {url});
   rt::heap_release(url);
-  rt::set_unit_property(unit("图片框ex3"), rt::prop::picture, bytes);
+  // Handed over, not copied: a large answer is never held twice.
+  rt::set_unit_property(unit("图片框ex3"), rt::prop::picture, std::move(bytes));
   rt::heap_release(bytes);
 }

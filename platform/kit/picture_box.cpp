@@ -108,7 +108,15 @@ void PictureBox::set(int property, const rt::Value& value) {
   Unit::set(property, value);
 }
 
-void PictureBox::set_picture(std::span<const std::uint8_t> bytes) {
+void PictureBox::take(int property, rt::Value&& value) {
+  rt::ByteSet* bytes = std::get_if<rt::ByteSet>(&value);
+  if (property != rt::prop::picture || !bytes) return set(property, value);
+  show_picture(*bytes, bytes);
+}
+
+void PictureBox::set_picture(std::span<const std::uint8_t> bytes) { show_picture(bytes, nullptr); }
+
+void PictureBox::show_picture(std::span<const std::uint8_t> bytes, rt::ByteSet* owned) {
   if (stored_.valid()) stored_.wait();  // a new picture replaces the stored one
   stored_ = {};
   bytes_.clear();
@@ -118,7 +126,10 @@ void PictureBox::set_picture(std::span<const std::uint8_t> bytes) {
     // Decoded from the writer's bytes before the box takes its copy: a large picture's decoder
     // buffers are gone by then, so the two never add up.
     picture = decode_picture(bytes, rect_.size(), record().display_mode == 1);
-    bytes_.assign(bytes.begin(), bytes.end());
+    if (owned)
+      bytes_ = std::move(*owned);
+    else
+      bytes_.assign(bytes.begin(), bytes.end());
   } catch (const std::bad_alloc&) {
     picture = QImage();  // no memory to decode: the box shows nothing
   }

@@ -19,12 +19,16 @@ class PictureBox : public Unit {
   PictureBox(KitWindow& w, int id, const rt::UnitRecord& r, std::future<QImage> stored);
   rt::Value get(int property) const override;
   void set(int property, const rt::Value& value) override;
+  void take(int property, rt::Value&& value) override;
   bool has_layer() const override { return true; }
   int opacity() const override { return opacity_; }
   void attach() override;
   void set_picture(std::span<const std::uint8_t> bytes);
 
  private:
+  // Shows the picture in `bytes` and keeps them: taken over from `owned` where the writer gave
+  // them up, else copied.
+  void show_picture(std::span<const std::uint8_t> bytes, rt::ByteSet* owned);
   void redraw(const QImage& picture);
   rt::ByteSet bytes_;
   int opacity_;

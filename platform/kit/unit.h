@@ -34,6 +34,9 @@ class Unit {
   // (rt::has_property): the run time's property dispatch answers any other.
   virtual rt::Value get(int property) const;
   virtual void set(int property, const rt::Value& value);
+  // A write whose writer gives the value up: a unit that keeps large values may take it over
+  // instead of copying it. Otherwise the same as set.
+  virtual void take(int property, rt::Value&& value) { set(property, value); }
 
   // Drawing: a unit with a layer is composed into the window's picture.
   virtual bool has_layer() const { return false; }

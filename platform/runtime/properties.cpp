@@ -2,6 +2,7 @@
 // property number means for a unit.
 
 #include <algorithm>
+#include <optional>
 
 #include "services/text/text_codec.h"
 #include "state.h"
@@ -38,20 +39,49 @@ Value get_unit_property(UnitRef ref, int property) {
   return u ? u->get(property) : host.get(property);
 }
 
-void set_unit_property(UnitRef ref, int property, const Value& value) {
+namespace {
+
+// Where a write goes: a unit, or the window itself (unit null); nothing when the kind lacks the
+// number, which is then written nowhere.
+struct WriteTarget {
+  kit::KitWindow* host = nullptr;
+  kit::Unit* unit = nullptr;
+};
+
+std::optional<WriteTarget> write_target(UnitRef ref, int property) {
   kit::KitWindow& host = live_host(ref);
   kit::Unit* u = live_unit(host, ref);
-  // A number the kind does not have is written nowhere.
-  if (!has_property(u ? u->kind() : UnitKind::window, property)) return;
-  // Only positions are limited; any other value goes on as it is, a picture's bytes uncopied.
-  const bool position = property == prop::left || property == prop::top;
-  const Value limited =
-      position ? Value{std::clamp<std::int64_t>(as_int(value), -kPositionLimit, kPositionLimit)} : Value{};
-  const Value& v = position ? limited : value;
-  if (u)
-    u->set(property, v);
+  if (!has_property(u ? u->kind() : UnitKind::window, property)) return std::nullopt;
+  return WriteTarget{&host, u};
+}
+
+// Only positions are limited; any other value goes on as it is.
+bool is_position(int property) { return property == prop::left || property == prop::top; }
+Value limited_position(const Value& value) {
+  return std::clamp<std::int64_t>(as_int(value), -kPositionLimit, kPositionLimit);
+}
+
+}  // namespace
+
+void set_unit_property(UnitRef ref, int property, const Value& value) {
+  const std::optional<WriteTarget> to = write_target(ref, property);
+  if (!to) return;
+  const Value limited = is_position(property) ? limited_position(value) : Value{};
+  const Value& v = is_position(property) ? limited : value;  // a picture's bytes uncopied
+  if (to->unit)
+    to->unit->set(property, v);
   else
-    host.set(property, v);
+    to->host->set(property, v);
+}
+
+void set_unit_property(UnitRef ref, int property, Value&& value) {
+  const std::optional<WriteTarget> to = write_target(ref, property);
+  if (!to) return;
+  if (is_position(property)) value = limited_position(value);
+  if (to->unit)
+    to->unit->take(property, std::move(value));
+  else
+    to->host->set(property, value);
 }
 
 Text text(std::u8string_view utf8) {

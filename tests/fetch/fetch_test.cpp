@@ -2,10 +2,12 @@
 
 #include <QLineEdit>
 #include <algorithm>
+#include <chrono>
 
 #include "kit/edit_box.h"
 #include "loopback_server.h"
 #include "picture_fixtures.h"
+#include "process_memory.h"
 #include "program_fixture.h"
 #include "services/http/http_client_testing.h"
 #include "services/text/text_codec.h"
@@ -57,6 +59,7 @@ class FetchTest : public ProgramFixture {
   void TearDown() override {
     platform::http::set_connect_override_for_tests({});
     platform::http::set_timeouts_for_tests(0, 0);
+    platform::http::set_fetch_bound_for_tests(0);
     ProgramFixture::TearDown();
   }
   void fetch_from(const std::string& host_port) {
@@ -147,6 +150,54 @@ TEST_F(FetchTest, RefusedConnectionClearsTheAvatar) {
   fetch_from("127.0.0.1:" + std::to_string(test_support::closed_port()));
   EXPECT_TRUE(picture_of("图片框ex3").empty());
   EXPECT_TRUE(colour_near(pixel(kAvatarCentre.x(), kAvatarCentre.y()), kWhite, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// An origin that never ends its answer takes the window only for a while: the fetch stops at the
+// size cap or the time bound, the avatar box holds no more than the cap, the peak memory rises by
+// little more than the cap, and the next fetch shows its picture.
+TEST_F(FetchTest, NeverEndingAnswersGiveTheWindowBack) {
+  using namespace std::chrono_literals;
+  constexpr auto kBound = 3s;
+  const std::size_t cap = platform::http::max_body_bytes();
+  const struct {
+    const char* name;
+    Reply (*reply)();
+  } cases[] = {
+      {"endless chunked body", test_support::endless_chunked_reply},
+      {"10 GiB length", test_support::huge_length_reply},
+      {"gzip transfer coding bomb", test_support::gzip_bomb_reply},
+      {"drip", test_support::drip_reply},
+  };
+  const rt::ByteSet png = encode_picture(solid(100, 100, kBlue), "PNG");
+  platform::http::set_fetch_bound_for_tests(std::chrono::milliseconds(kBound).count());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    avatar_shows(QColor(220, 30, 30));
+    const Reply reply = c.reply();  // the server's own memory is not the program's
+    LoopbackServer hostile([&](const std::string&) { return reply; });
+    test_support::reset_peak_resident();
+    const std::size_t before = test_support::peak_resident_bytes();
+    const auto start = std::chrono::steady_clock::now();
+
+    fetch_from(hostile.host_port());
+
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kBound + 5s);
+    const std::size_t rise = test_support::peak_resident_bytes() - before;
+    if (test_support::kMemoryFiguresHold) {
+      EXPECT_LE(rise, cap + (std::size_t{24} << 20)) << "peak rose by " << (rise >> 20) << " MiB";
+    }
+    EXPECT_LE(picture_of("图片框ex3").size(), cap);
+    // What arrived is no picture: the avatar is gone.
+    EXPECT_TRUE(colour_near(pixel(kAvatarCentre.x(), kAvatarCentre.y()), kWhite, 0));
+
+    LoopbackServer polite([&](const std::string&) { return Reply{test_support::response("200 OK", bytes_text(png))}; });
+    fetch_from(polite.host_port());
+    EXPECT_TRUE(colour_near(pixel(kAvatarCentre.x(), kAvatarCentre.y()), kBlue, 2));
+  }
 }
 
 }  // namespace

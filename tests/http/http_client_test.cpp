@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "loopback_server.h"
+#include "process_memory.h"
 #include "services/http/http_client_testing.h"
 
 namespace {
@@ -233,6 +235,84 @@ TEST_F(HttpClientTest, SilentServerGivesEmptyAfterTheStallTimeout) {
   EXPECT_GE(elapsed, std::chrono::milliseconds(900));
   EXPECT_LT(elapsed, std::chrono::seconds(5));
   EXPECT_EQ(server.requests().size(), 1U);
+}
+
+// Answers that never end: each fetch stops at the size cap or the time bound with what had arrived,
+// and holds no more memory on the way than the cap itself.
+TEST_F(HttpClientTest, HostileAnswersEndAtABoundWithWhatArrived) {
+  using namespace std::chrono_literals;
+  const std::size_t cap = platform::http::max_body_bytes();
+  constexpr auto kBound = 1500ms;
+  struct Case {
+    const char* name;
+    Reply (*reply)();
+    bool time_bound;  // else the size cap
+    char byte;        // what every body byte is
+  };
+  const Case cases[] = {
+      {"endless chunked body", test_support::endless_chunked_reply, false, 'x'},
+      {"10 GiB length", test_support::huge_length_reply, false, 'y'},
+      {"gzip transfer coding bomb", test_support::gzip_bomb_reply, false, '\0'},
+      {"drip", test_support::drip_reply, true, 'd'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The cap cases keep the normal two minutes, so that only the cap can end them.
+    platform::http::set_fetch_bound_for_tests(c.time_bound ? kBound / 1ms : 0);
+    // Made before the count starts: the server's own memory is not the client's.
+    const Reply reply = c.reply();
+    LoopbackServer server([&](const std::string&) { return reply; });
+    route_to(server);
+    test_support::reset_peak_resident();
+    const std::size_t before = test_support::peak_resident_bytes();
+    const auto start = std::chrono::steady_clock::now();
+
+    ByteSet body = http_get_bytes(avatar_url("1"));
+
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const std::size_t rise = test_support::peak_resident_bytes() - before;
+    if (c.time_bound) {
+      EXPECT_GE(elapsed, kBound);
+      EXPECT_LT(elapsed, kBound + 5s);
+      EXPECT_GE(body.size(), 1U);
+      EXPECT_LE(body.size(), 10U);  // one byte each 0.3 s
+      EXPECT_EQ(body.capacity(), body.size());
+    } else {
+      EXPECT_LT(elapsed, 30s);
+      EXPECT_EQ(body.size(), cap);
+      EXPECT_LE(body.capacity(), cap);
+    }
+    EXPECT_EQ(std::count(body.begin(), body.end(), static_cast<std::uint8_t>(c.byte)),
+              static_cast<std::ptrdiff_t>(body.size()));
+    if (test_support::kMemoryFiguresHold) {
+      EXPECT_LE(rise, cap + (std::size_t{16} << 20)) << "peak rose by " << (rise >> 20) << " MiB";
+    }
+    body = {};
+    // The next fetch is as good as ever.
+    LoopbackServer polite(ok_reply);
+    route_to(polite);
+    EXPECT_EQ(text(http_get_bytes(avatar_url("1"))), "avatar");
+  }
+  platform::http::set_fetch_bound_for_tests(0);
+}
+
+TEST_F(HttpClientTest, TheTimeBoundCoversRedirectsAndBodyTogether) {
+  using namespace std::chrono_literals;
+  // Every answer is a redirect that takes 0.4 s to arrive: none is slow enough for the stall guard,
+  // but together they outlast the bound.
+  LoopbackServer server([](const std::string& target) {
+    std::this_thread::sleep_for(400ms);
+    return Reply{response("302 Found", "", "Location: " + target + "x\r\n")};
+  });
+  route_to(server);
+  platform::http::set_fetch_bound_for_tests(1000);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(http_get_bytes(avatar_url("1")).empty());
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  platform::http::set_fetch_bound_for_tests(0);
+  EXPECT_GE(elapsed, 1s);
+  EXPECT_LT(elapsed, 4s);
+  EXPECT_LE(server.requests().size(), 4U);
 }
 
 TEST_F(HttpClientTest, EndlessRedirectsEndEmpty) {

@@ -5,7 +5,12 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -43,18 +48,83 @@ bool readable(int fd) {
   return ::poll(&p, 1, kPollMs) > 0;
 }
 
-void send_all(int fd, const std::string& bytes) {
+// False when the client has gone or `stopping` says so; a client that stops reading never holds
+// the server up for longer than one poll.
+template <typename Stopping>
+bool send_all(int fd, const std::string& bytes, Stopping stopping) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
-    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (stopping()) {
+      return false;
+    }
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, kPollMs) <= 0) {
+      continue;
+    }
+    const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      continue;
+    }
     if (n <= 0) {
-      return;
+      return false;
     }
     sent += static_cast<std::size_t>(n);
   }
+  return true;
+}
+
+std::string chunk(const std::string& data) {
+  char size[32];
+  std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+  return size + data + "\r\n";
+}
+
+// Deflate data that inflates to `zeros` zero bytes and leaves the stream as it found it, so that
+// the same block may follow itself for ever. Window bits as deflateInit2 takes them: 31 puts a
+// gzip header in front, -15 gives the bare block.
+std::string deflated_zeros(std::size_t zeros, int window_bits) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, window_bits, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("deflateInit2 failed");
+  }
+  const std::string input(zeros, '\0');
+  std::string out(zeros / 100 + 4096, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+  z.avail_in = static_cast<uInt>(input.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FULL_FLUSH);
+  out.resize(out.size() - z.avail_out);
+  deflateEnd(&z);
+  return out;
 }
 
 }  // namespace
+
+Reply endless_chunked_reply() {
+  const std::string piece = chunk(std::string(64 * 1024, 'x'));
+  return {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", false, [piece] { return piece; }};
+}
+
+Reply huge_length_reply() {
+  const std::string piece(64 * 1024, 'y');
+  return {"HTTP/1.0 200 OK\r\nContent-Length: 10737418240\r\n\r\n", false, [piece] { return piece; }};
+}
+
+Reply gzip_bomb_reply() {
+  // Each block inflates to 16 MiB; only the first carries the gzip header.
+  constexpr std::size_t kZeros = std::size_t{16} << 20;
+  auto sent_first = std::make_shared<bool>(false);
+  return {"HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n", false,
+          [first = chunk(deflated_zeros(kZeros, 31)), block = chunk(deflated_zeros(kZeros, -15)), sent_first] {
+            return std::exchange(*sent_first, true) ? block : first;
+          }};
+}
+
+Reply drip_reply() {
+  return {"HTTP/1.0 200 OK\r\nContent-Type: image/png\r\n\r\n", false, [] { return std::string("d"); },
+          std::chrono::milliseconds(300)};
+}
 
 LoopbackServer::LoopbackServer(Handler handler) : handler_(std::move(handler)), deadline_(Clock::now() + kLifetime) {
   listen_fd_ = bound_socket(port_);
@@ -124,7 +194,19 @@ void LoopbackServer::serve(int fd) {
     }
     return;
   }
-  send_all(fd, reply.bytes);
+  const auto stopping = [this] { return stop_ || Clock::now() >= deadline_; };
+  bool going = send_all(fd, reply.bytes, stopping);
+  while (going && reply.more) {
+    const std::string piece = reply.more();
+    if (piece.empty()) {
+      break;
+    }
+    going = send_all(fd, piece, stopping);
+    for (auto slept = std::chrono::milliseconds(0); going && slept < reply.pause && !stopping();
+         slept += std::chrono::milliseconds(kPollMs)) {
+      std::this_thread::sleep_for(std::min(reply.pause - slept, std::chrono::milliseconds(kPollMs)));
+    }
+  }
   ::shutdown(fd, SHUT_WR);
 }
 

@@ -17,6 +17,10 @@ namespace test_support {
 struct Reply {
   std::string bytes;  // sent as is, then the connection is closed
   bool hang = false;  // read the request, then never answer
+  // After `bytes`: asked again and again for more to send, `pause` apart, until it gives nothing,
+  // the client leaves or the server stops.
+  std::function<std::string()> more{};
+  std::chrono::milliseconds pause{0};
 };
 
 // Gets the request target ("/path?query") of each request in turn.
@@ -53,6 +57,16 @@ std::uint16_t closed_port();
 
 // "HTTP/1.0 <status>" with Content-Length, the given extra header lines and body.
 std::string response(const std::string& status, const std::string& body, const std::string& extra_headers = {});
+
+// Answers of an origin that means harm; none of them ends by itself.
+// A chunked body at full speed.
+Reply endless_chunked_reply();
+// A Content-Length of 10 GiB, and a body at full speed.
+Reply huge_length_reply();
+// "Transfer-Encoding: gzip, chunked": a few bytes on the wire inflate to a gigabyte each second.
+Reply gzip_bomb_reply();
+// The head at once, then one body byte every 0.3 s.
+Reply drip_reply();
 
 // The target from a raw request line, "" when there is none.
 std::string request_target(const std::string& raw_request);

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -12,9 +13,13 @@ namespace platform::http {
 namespace {
 
 constexpr long kConnectTimeoutSeconds = 60;
-// Abort when less than one byte per second arrives for this long; there is no
-// overall limit, so a slow but living transfer is never cut off.
+// Abort when less than one byte per second arrives for this long.
 constexpr long kStallSeconds = 60;
+// Whoever answers a plain HTTP request decides what comes back, and the window
+// waits for it: the whole fetch (connection, redirects and body) ends after
+// this, and no more body than this is kept. Both are far beyond any avatar.
+constexpr long kWholeFetchMilliseconds = 120'000;
+constexpr std::size_t kMaxBodyBytes = std::size_t{64} << 20;
 constexpr long kMaxRedirects = 10;
 constexpr const char* kUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 
@@ -23,6 +28,7 @@ struct Settings {
   std::string connect_to;
   long connect_seconds = kConnectTimeoutSeconds;
   long stall_seconds = kStallSeconds;
+  long whole_milliseconds = kWholeFetchMilliseconds;
 };
 
 Settings& settings() {
@@ -56,16 +62,33 @@ struct ListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+// The body as it reaches us, after any decoding curl does, held to the cap.
+struct Body {
+  ByteSet bytes;
+  std::size_t cap = kMaxBodyBytes;
+};
+
 std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* body = static_cast<ByteSet*>(user);
+  auto* body = static_cast<Body*>(user);
+  ByteSet& bytes = body->bytes;
   const std::size_t n = size * count;
+  const std::size_t take = std::min(n, body->cap - bytes.size());
   try {
+    // Room for the whole cap at once, so the bytes are never moved while
+    // they arrive: growing step by step would hold the old copy beside the
+    // new one. A block this large is mapped on its own, and only the pages
+    // the body reaches take up memory.
+    if (bytes.capacity() < body->cap) {
+      bytes.reserve(body->cap);
+    }
     const auto* first = reinterpret_cast<const std::uint8_t*>(data);
-    body->insert(body->end(), first, first + n);
+    bytes.insert(bytes.end(), first, first + take);
   } catch (...) {
     return 0;  // out of memory: make curl stop, keep what we have
   }
-  return n;
+  // Anything short of n makes curl stop the transfer: past the cap nothing
+  // more is wanted.
+  return take;
 }
 
 bool must_encode(unsigned char byte) { return byte <= 0x20 || byte >= 0x7F; }
@@ -106,16 +129,18 @@ ByteSet http_get_bytes(std::string_view url) {
   std::string connect_to;
   long connect_seconds = kConnectTimeoutSeconds;
   long stall_seconds = kStallSeconds;
+  long whole_milliseconds = kWholeFetchMilliseconds;
   {
     Settings& s = settings();
     const std::lock_guard lock(s.mutex);
     connect_to = s.connect_to;
     connect_seconds = s.connect_seconds;
     stall_seconds = s.stall_seconds;
+    whole_milliseconds = s.whole_milliseconds;
   }
 
   // Declared before the handle so they outlive it.
-  ByteSet body;
+  Body body;
   std::unique_ptr<curl_slist, ListDeleter> connect_list;
   if (!connect_to.empty()) {
     // "::host:port" = any host, any port -> the loopback server.
@@ -171,6 +196,7 @@ ByteSet http_get_bytes(std::string_view url) {
   set(CURLOPT_CONNECTTIMEOUT, connect_seconds);
   set(CURLOPT_LOW_SPEED_LIMIT, 1L);
   set(CURLOPT_LOW_SPEED_TIME, stall_seconds);
+  set(CURLOPT_TIMEOUT_MS, whole_milliseconds);
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_HTTPHEADER, header_list.get());
   set(CURLOPT_WRITEFUNCTION, &collect_body);
@@ -189,15 +215,30 @@ ByteSet http_get_bytes(std::string_view url) {
   if (result == CURLE_TOO_MANY_REDIRECTS) {
     return {};
   }
-  // Any other failure keeps what arrived: a picture cut short is still
-  // worth more to the caller than nothing.
-  return body;
+  // Any other failure keeps what arrived, as does a fetch that ran into the
+  // time bound or the size cap: a picture cut short is still worth more to
+  // the caller than nothing.
+  //
+  // A body well short of the room made for it moves to a block of its own
+  // size; the copy is then smaller than the room was allowed to be.
+  if (body.bytes.size() < body.cap / 2) {
+    body.bytes.shrink_to_fit();
+  }
+  return std::move(body.bytes);
 }
+
+std::size_t max_body_bytes() { return kMaxBodyBytes; }
 
 void set_connect_override_for_tests(std::string host_port) {
   Settings& s = settings();
   const std::lock_guard lock(s.mutex);
   s.connect_to = std::move(host_port);
+}
+
+void set_fetch_bound_for_tests(long milliseconds) {
+  Settings& s = settings();
+  const std::lock_guard lock(s.mutex);
+  s.whole_milliseconds = milliseconds > 0 ? milliseconds : kWholeFetchMilliseconds;
 }
 
 void set_timeouts_for_tests(long connect_seconds, long stall_seconds) {

@@ -12,6 +12,9 @@ using ByteSet = std::vector<std::uint8_t>;
 // One blocking GET. Gives the body of the final response as received, whatever
 // its status; a transfer cut short gives the bytes that did arrive. Empty when
 // no body byte came (bad URL, no connection, time-out, redirect loop, ...).
+// Bounded whatever the server does: the whole fetch ends after two minutes,
+// and no more than 64 MiB of body is kept; at either bound the bytes that
+// arrived until then are the result, as for a transfer cut short.
 ByteSet http_get_bytes(std::string_view url);
 
 // Percent-encodes (%XX, uppercase) space, control bytes, DEL and every byte

@@ -2,6 +2,7 @@
 
 // Hooks for the tests only; nothing in the program calls these.
 
+#include <cstddef>
 #include <string>
 
 namespace platform::http {
@@ -15,5 +16,13 @@ void set_connect_override_for_tests(std::string host_port);
 // Shortens the connect and stall time-outs (seconds) so failure cases finish
 // quickly. Zero or less restores the normal 60 s.
 void set_timeouts_for_tests(long connect_seconds, long stall_seconds);
+
+// Shortens the bound on a whole fetch (milliseconds) so that a server that
+// never finishes is given up on quickly. Zero or less restores the normal
+// two minutes.
+void set_fetch_bound_for_tests(long milliseconds);
+
+// The most body bytes a fetch keeps.
+std::size_t max_body_bytes();
 
 }  // namespace platform::http

@@ -42,6 +42,9 @@ Value call_library_command(LibraryCommand command, std::vector<Value> args = {})
 // or top written is held to ±kPositionLimit.
 Value get_unit_property(UnitRef unit, int property);
 void set_unit_property(UnitRef unit, int property, const Value& value);
+// The same for a value the writer gives up (a fetched picture's bytes, say): the unit may keep it
+// without a copy, so that a large value is never held twice.
+void set_unit_property(UnitRef unit, int property, Value&& value);
 
 // A text of the program's own, written in its source as UTF-8, in the program's code page.
 Text text(std::u8string_view utf8);
