@@ -2,7 +2,10 @@
 // its HTTP proxy (http_proxy=http://127.0.0.1:PORT), so every request arrives here with the full
 // URL in its request line. Each request line is logged; each answer is the given picture.
 //
-//   avatar_proxy BODY_FILE PORT_FILE LOG_FILE
+//   avatar_proxy BODY_FILE PORT_FILE LOG_FILE [--endless-first]
+//
+// With --endless-first, the first answer is a hostile one instead: a body that never ends, sent as
+// fast as the client takes it, until the client hangs up.
 //
 // It listens on 127.0.0.1 on a port of the system's choosing, writes that port to PORT_FILE
 // once it listens, and stops by itself after two minutes, or at SIGTERM.
@@ -11,6 +14,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -27,6 +32,8 @@ void on_term(int) { g_stop = 1; }
 
 constexpr auto kLifetime = std::chrono::seconds(120);
 constexpr int kReadTimeoutMs = 5000;
+// A client that stops reading without hanging up is dropped after this.
+constexpr int kSendTimeoutSeconds = 5;
 
 bool send_all(int fd, const std::string& data) {
   size_t sent = 0;
@@ -52,11 +59,22 @@ std::string read_head(int fd) {
   return head;
 }
 
+// Sends the same piece again and again until the client hangs up or stops reading.
+void send_endless_body(int fd) {
+  const timeval limit{kSendTimeoutSeconds, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  const std::string piece(64 * 1024, 'x');
+  if (!send_all(fd, "HTTP/1.0 200 OK\r\nContent-Type: image/png\r\n\r\n")) return;
+  while (!g_stop && send_all(fd, piece)) {
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fputs("usage: avatar_proxy BODY_FILE PORT_FILE LOG_FILE\n", stderr);
+  bool endless_first = argc == 5 && std::string(argv[4]) == "--endless-first";
+  if (argc != 4 && !endless_first) {
+    std::fputs("usage: avatar_proxy BODY_FILE PORT_FILE LOG_FILE [--endless-first]\n", stderr);
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -100,6 +118,11 @@ int main(int argc, char** argv) {
     {
       std::ofstream log(argv[3], std::ios::app);
       log << line << "\n";
+    }
+    if (std::exchange(endless_first, false)) {
+      send_endless_body(fd);
+      ::close(fd);
+      continue;
     }
     const std::string answer =
         "HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + std::to_string(body.size()) +

@@ -5,8 +5,8 @@
 #
 #   run_e2e.sh TEST PROGRAM DRAG_SOURCE AVATAR_PROXY LAYOUT
 #
-# TEST is one of: window typing save drop drop_units main_road odd_names. LAYOUT is the file the
-# build writes from the program's layout table (e2e_write_layout): where each unit lies. Needs Xvfb,
+# TEST is one of: window typing save drop drop_units main_road odd_names fetch_bounds. LAYOUT is
+# the file the build writes from the program's layout table (e2e_write_layout): where each unit lies. Needs Xvfb,
 # xdotool, xprop and ImageMagick (tools/install-deps.sh installs them). Prints each step; on
 # failure keeps its folder of screenshots and logs and says where. E2E_KEEP=1 keeps that folder on
 # success too.
@@ -755,8 +755,41 @@ caf\xe9 caf
 CASES
 }
 
+# An avatar service whose answer never ends (a body streamed as fast as the program takes it) has
+# the window only for a while: the fetch stops at its size cap, the avatar is cleared, the peak
+# memory of the program rises by little more than that cap, and the window answers again: the
+# next fetch shows its picture.
+test_fetch_bounds() {
+  start_x
+  make_picture "$WORK/fetched.png" 100x100 1040E0
+  "$AVATAR_PROXY" "$WORK/fetched.png" "$WORK/proxy.port" "$WORK/proxy.log" --endless-first >"$WORK/proxy.out" 2>&1 &
+  PROXY_PID=$!
+  wait_until "$WAIT" "the avatar proxy to listen" test -s "$WORK/proxy.port"
+  start_program "http_proxy=http://127.0.0.1:$(head -n1 "$WORK/proxy.port")" "no_proxy="
+
+  local cap=$((64 * 1024 * 1024)) margin=$((32 * 1024 * 1024)) rss peak
+  # From here on the peak counts only what comes next.
+  echo 5 >"/proc/$PROG_PID/clear_refs" || fail "cannot reset the program's peak memory"
+  rss=$(awk '/^VmRSS:/ { print $2 * 1024 }' "/proc/$PROG_PID/status")
+  # shellcheck disable=SC2086
+  click $FETCH
+  wait_until "$WAIT" "the avatar request" test -s "$WORK/proxy.log"
+  wait_until "$WAIT" "the endless answer to clear the avatar" probes_are FFFFFF "${AVATAR_PROBES[@]}"
+  peak=$(awk '/^VmHWM:/ { print $2 * 1024 }' "/proc/$PROG_PID/status")
+  log "peak memory rose by $(((peak - rss) >> 20)) MiB"
+  [ $((peak - rss)) -le $((cap + margin)) ] || fail "the peak memory rose by $(((peak - rss) >> 20)) MiB"
+
+  # shellcheck disable=SC2086
+  click $FETCH
+  wait_until "$WAIT" "the fetched avatar to show" probes_are 1040E0 "${AVATAR_PROBES[@]}"
+  [ "$(wc -l <"$WORK/proxy.log")" -eq 2 ] || fail "expected two avatar requests: $(cat "$WORK/proxy.log")"
+  log "ok: the window answers again after a never-ending answer"
+  # shellcheck disable=SC2086
+  close_and_check_exit $CLOSE
+}
+
 case "$TEST" in
-  window | typing | save | drop | drop_units | main_road | odd_names) "test_$TEST" ;;
+  window | typing | save | drop | drop_units | main_road | odd_names | fetch_bounds) "test_$TEST" ;;
   *) echo "unknown test: $TEST" >&2; exit 2 ;;
 esac
 FAILED=0
