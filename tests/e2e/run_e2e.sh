@@ -6,10 +6,10 @@
 #   run_e2e.sh TEST PROGRAM DRAG_SOURCE AVATAR_PROXY LAYOUT
 #
 # TEST is one of: window typing save drop drop_units main_road odd_names fetch_bounds. LAYOUT is
-# the file the build writes from the program's layout table (e2e_write_layout): where each unit lies. Needs Xvfb,
-# xdotool, xprop and ImageMagick (tools/install-deps.sh installs them). Prints each step; on
-# failure keeps its folder of screenshots and logs and says where. E2E_KEEP=1 keeps that folder on
-# success too.
+# the file the build writes from the program's layout table (e2e_write_layout): where each unit
+# lies. Needs Xvfb, xdotool, xprop and ImageMagick (tools/install-deps.sh installs them). Prints
+# each step; on failure keeps its folder of screenshots and logs and says where. E2E_KEEP=1 keeps
+# that folder on success too.
 #
 # E2E_BUDGET (seconds, default 300) bounds the whole test, E2E_WAIT (default 30) each single wait
 # in it. Both are far above what the test needs on an idle machine: a busy one may be many times
