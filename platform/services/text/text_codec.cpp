@@ -42,16 +42,38 @@ struct OwnCode {
   std::string_view code;
 };
 constexpr OwnCode kOwnCodes[] = {
-    {0xE78D, "\x84\x31\x82\x36"},  {0xE78E, "\x84\x31\x82\x38"},  {0xE78F, "\x84\x31\x82\x37"},
-    {0xE790, "\x84\x31\x82\x39"},  {0xE791, "\x84\x31\x83\x30"},  {0xE792, "\x84\x31\x83\x31"},
-    {0xE793, "\x84\x31\x83\x32"},  {0xE794, "\x84\x31\x83\x33"},  {0xE795, "\x84\x31\x83\x34"},
-    {0xE796, "\x84\x31\x83\x35"},  {0xE81E, "\x82\x35\x90\x37"},  {0xE826, "\x82\x35\x90\x38"},
-    {0xE82B, "\x82\x35\x90\x39"},  {0xE82C, "\x82\x35\x91\x30"},  {0xE832, "\x82\x35\x91\x31"},
-    {0xE843, "\x82\x35\x91\x32"},  {0xE854, "\x82\x35\x91\x33"},  {0xE864, "\x82\x35\x91\x34"},
-    {0xE816, "\xFE\x51"},          {0xE817, "\xFE\x52"},          {0xE818, "\xFE\x53"},
-    {0xE831, "\xFE\x6C"},          {0xE83B, "\xFE\x76"},          {0xE855, "\xFE\x91"},
-    {0x20087, "\x95\x32\x90\x31"}, {0x20089, "\x95\x32\x90\x33"}, {0x200CC, "\x95\x32\x97\x30"},
-    {0x215D7, "\x95\x36\xB9\x37"}, {0x2298F, "\x96\x30\xBA\x35"}, {0x241FE, "\x96\x35\xB6\x30"},
+    // Four-byte codes since the 2022 edition.
+    {0xE78D, "\x84\x31\x82\x36"},
+    {0xE78E, "\x84\x31\x82\x38"},
+    {0xE78F, "\x84\x31\x82\x37"},
+    {0xE790, "\x84\x31\x82\x39"},
+    {0xE791, "\x84\x31\x83\x30"},
+    {0xE792, "\x84\x31\x83\x31"},
+    {0xE793, "\x84\x31\x83\x32"},
+    {0xE794, "\x84\x31\x83\x33"},
+    {0xE795, "\x84\x31\x83\x34"},
+    {0xE796, "\x84\x31\x83\x35"},
+    {0xE81E, "\x82\x35\x90\x37"},
+    {0xE826, "\x82\x35\x90\x38"},
+    {0xE82B, "\x82\x35\x90\x39"},
+    {0xE82C, "\x82\x35\x91\x30"},
+    {0xE832, "\x82\x35\x91\x31"},
+    {0xE843, "\x82\x35\x91\x32"},
+    {0xE854, "\x82\x35\x91\x33"},
+    {0xE864, "\x82\x35\x91\x34"},
+    // Two-byte codes in every edition, and the four-byte codes of the ideographs glibc reads there.
+    {0xE816, "\xFE\x51"},
+    {0xE817, "\xFE\x52"},
+    {0xE818, "\xFE\x53"},
+    {0xE831, "\xFE\x6C"},
+    {0xE83B, "\xFE\x76"},
+    {0xE855, "\xFE\x91"},
+    {0x20087, "\x95\x32\x90\x31"},
+    {0x20089, "\x95\x32\x90\x33"},
+    {0x200CC, "\x95\x32\x97\x30"},
+    {0x215D7, "\x95\x36\xB9\x37"},
+    {0x2298F, "\x96\x30\xBA\x35"},
+    {0x241FE, "\x96\x35\xB6\x30"},
 };
 
 // The code of the well-formed UTF-8 character `ch` where it is one of ours, else empty.
