@@ -109,6 +109,8 @@ struct TextsCase {
 const TextsCase kTextsCases[] = {
     {"Chinese", u8"张三的小店", u8"欢迎光临本店", u8"店主：李四", u8"30岁丨女"},
     {"EmojiOutsideGbk", u8"😀笑一个", u8"🎉欢迎🎉", u8"𠀀𪚥", u8"😺18岁"},
+    // Private-use characters and Extension B ideographs that glibc's GB18030 spells otherwise or not at all.
+    {"CodesOfTheCodePagesOwn", u8"\uE78D小店\uE816", u8"\uE864欢迎\uE855", u8"\U00020087\uE81E", u8"\uE796 18岁"},
     {"LineBreaks", u8"第一行\r\n第二行", u8"a\r\nb\r\n", u8"\r\n", u8"x\r\ny"},
     {"Empty", u8"", u8"", u8"", u8""},
     {"Mixed", u8"", u8"只有介绍", u8"", u8"99岁"},

@@ -1,6 +1,7 @@
 #pragma once
 // The program's code page is GB18030: every Unicode character has a spelling in it, so nothing a
-// user types is lost on the way to a handler and back.
+// user types is lost on the way to a handler and back. The spellings are those of the standard's
+// 2022 edition, also for the few characters that glibc's converter spells otherwise or not at all.
 //
 // File names are bytes. Those that are UTF-8 read as the characters they spell; every other byte
 // of a name is carried through the code page as a four-byte GB18030 sequence that no character
