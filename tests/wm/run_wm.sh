@@ -187,8 +187,10 @@ check_landing() {
 }
 # bspwm has the window floating, with its size, at the place where it shows.
 bspwm_floats_it() {
-  local state rect
-  read -r state rect <<<"$(bspc query -T -n "$WIN" 2>/dev/null | sed -n 's/.*"state":"\([a-z_]*\)".*"floatingRectangle":{"x":\(-\{0,1\}[0-9]*\),"y":\(-\{0,1\}[0-9]*\),"width":\([0-9]*\),"height":\([0-9]*\)}.*/\1 \2 \3 \4 \5/p')"
+  local node state rect
+  node=$(bspc query -T -n "$WIN" 2>/dev/null)
+  state=$(grep -o '"state":"[a-z_]*"' <<<"$node" | cut -d'"' -f4)
+  rect=$(grep -o '"floatingRectangle":{[^}]*}' <<<"$node" | grep -o -- '-\{0,1\}[0-9]\+' | paste -sd' ')
   [ "$state" = floating ] && [ "$rect" = "$(geometry)" ] && [ "${rect#* * }" = "$WIN_W $WIN_H" ]
 }
 # The ancestor of a window that is a child of the root.
