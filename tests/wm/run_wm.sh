@@ -38,9 +38,9 @@ FREE_SPOT="600 800"   # no unit there
 SAVE=${UNIT_CENTRE[按钮EX9]}
 CLOSE="$((WIN_W - 37 + 18)) 18"   # the middle of the skin's 37 x 37 close button at the top right
 AWAY="1200 1000"      # off the window, wherever it is
-# bspwm's border around the window, wider than its default so that any confusion of the border's
-# outer corner with the window's inside shows; changed to BORDER_LATER while the program runs.
-BORDER=10 BORDER_LATER=3
+# bspwm's border around the window, wide so that taking the border's outer corner for the
+# window's inside shows plainly; changed to BORDER_LATER while the program runs.
+BORDER=10 BORDER_LATER=2
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/card-wm.${WM}.XXXXXX") || exit 1
 APP_DIR=$WORK/app     # the program's folder: a save writes there
