@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libxcb1-dev libcurl4-openssl-dev libgtest-dev
   fonts-wqy-microhei
   xvfb xdotool x11-utils imagemagick squid
-  openbox xfwm4 fluxbox wmctrl dbus-daemon
+  openbox xfwm4 fluxbox bspwm wmctrl dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do

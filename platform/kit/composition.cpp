@@ -20,7 +20,6 @@ Composition::Composition(QWidget& host, const Units& units, QSize size)
   face_.fill(Qt::white);
   timer_.setInterval(kTickMs);
   QObject::connect(&timer_, &QTimer::timeout, &host_, [this] { tick(); });
-  timer_.start();
 }
 
 void Composition::compose(QRect r) {
@@ -50,15 +49,27 @@ void Composition::recompose_now(QRect r) {
   if (host_.isVisible()) host_.repaint(r);
 }
 
-void Composition::mark_dirty(QRect r) { dirty_.add(r); }
+void Composition::mark_dirty(QRect r) {
+  dirty_.add(r);
+  start_timer();
+}
 
 void Composition::mark_moved(QRect old_rect, QRect new_rect) {
   dirty_.add(old_rect);
   dirty_.add(new_rect);
+  start_timer();
+}
+
+void Composition::start_timer() {
+  // Started once: starting it again would put the tick off with every further change.
+  if (!dirty_.empty() && !timer_.isActive()) timer_.start();
 }
 
 bool Composition::tick() {
-  if (dirty_.empty()) return false;
+  if (dirty_.empty()) {
+    timer_.stop();
+    return false;
+  }
   for (const QRect& r : dirty_.take()) {
     compose(r);
     host_.update(r);

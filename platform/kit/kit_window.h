@@ -78,6 +78,8 @@ class KitWindow : public QWidget {
   void refresh_face();
   // The close button as the pointer is over it or not, drawn at once where its look changes.
   void show_close_button(bool over);
+  // Puts the window's outer corner, its frame's or border's where it has one, at `p`.
+  void move_frame_to(QPoint p);
   void set_up_manager_watch();
   void end_manager_move();
   void hold_size_soon();

@@ -65,7 +65,7 @@ void KitWindow::mouseReleaseEvent(QMouseEvent* e) {
     // will never see the button go up: it would carry the window along until the next click.
     // Take the move back and put the window where the drag ended.
     end_manager_move();
-    move(press_window_pos_ + e->globalPosition().toPoint() - press_global_);
+    move_frame_to(press_window_pos_ + e->globalPosition().toPoint() - press_global_);
   }
   const QPoint p = e->position().toPoint();
   Unit* pressed = pressed_;
@@ -116,7 +116,7 @@ void KitWindow::mouseMoveEvent(QMouseEvent* e) {
       }
       drag_ = Drag::own;
     }
-    if (drag_ == Drag::own) move(press_window_pos_ + global - press_global_);
+    if (drag_ == Drag::own) move_frame_to(press_window_pos_ + global - press_global_);
     if (drag_ != Drag::none) return;
   }
   if (pressed_ && (e->buttons() & Qt::LeftButton)) pressed_->drag(p - pressed_->rect().topLeft());
@@ -127,6 +127,19 @@ void KitWindow::mouseMoveEvent(QMouseEvent* e) {
   }
   if (u) u->hover(p - u->rect().topLeft());
   if (skin_) show_close_button(!u && skin_->close_rect(fixed_size_).contains(p));
+}
+
+void KitWindow::move_frame_to(QPoint p) {
+  // QWidget::move asks for the place of the window's inside (static gravity), which a window
+  // manager that draws its border on the window itself (bspwm) takes for the border's outer
+  // corner. Without a frame around the window, asking for the outer corner itself (north-west
+  // gravity) means the same with or without a window manager, whether it heeds the gravity or
+  // not. Those that put the window into a frame heed it: there QWidget::move stays.
+  QWindow* w = windowHandle();
+  if (w && wm::available() && !wm::in_frame(*w))
+    w->setFramePosition(p);
+  else
+    move(p);
 }
 
 // The button is up: a move the window manager took has ended, or it never took the move and must

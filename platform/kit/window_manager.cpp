@@ -141,6 +141,14 @@ bool offers_move(const QWindow& w) {
   return false;
 }
 
+bool in_frame(const QWindow& w) {
+  xcb_connection_t* c = connection();
+  if (!c || !w.handle()) return false;
+  Reply<xcb_query_tree_reply_t> r(
+      xcb_query_tree_reply(c, xcb_query_tree(c, static_cast<xcb_window_t>(w.winId())), nullptr), &std::free);
+  return r && r->parent != r->root;
+}
+
 bool left_button_held(const QWindow& w) {
   xcb_connection_t* c = connection();
   if (!c || !w.handle()) return false;

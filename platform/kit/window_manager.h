@@ -18,6 +18,10 @@ bool available();
 // Whether a window manager runs that moves windows on request (EWMH _NET_WM_MOVERESIZE).
 bool offers_move(const QWindow& w);
 
+// Whether `w` lies in a frame of the window manager's, rather than directly on the root window as
+// it does with no window manager or with one that draws its border on the window itself.
+bool in_frame(const QWindow& w);
+
 // Whether the left button is down now, as the X server has it: events still queued for the
 // program may say otherwise.
 bool left_button_held(const QWindow& w);

@@ -5,8 +5,8 @@
 #
 #   run_e2e.sh TEST PROGRAM DRAG_SOURCE AVATAR_PROXY LAYOUT
 #
-# TEST is one of: window typing save drop drop_units main_road odd_names fetch_bounds. LAYOUT is
-# the file the build writes from the program's layout table (e2e_write_layout): where each unit
+# TEST is one of: window typing save drop drop_units main_road odd_names fetch_bounds idle. LAYOUT
+# is the file the build writes from the program's layout table (e2e_write_layout): where each unit
 # lies. Needs Xvfb, xdotool, xprop and ImageMagick (tools/install-deps.sh installs them). Prints
 # each step; on failure keeps its folder of screenshots and logs and says where. E2E_KEEP=1 keeps
 # that folder on success too.
@@ -282,6 +282,23 @@ type_and_generate() {  # BOX LINE_RECT TEXT WHAT
   expect_changed "$typed" "$2" "$4 shows the typed text"
 }
 region_differs() { shot poll; [ "$(ae "$1" "$2" "$LAST_SHOT" "$2")" -gt 0 ]; }
+region_same() { shot poll; [ "$(ae "$1" "$2" "$LAST_SHOT" "$2")" = 0 ]; }
+
+# The ornament button, twice: the ornament goes, then comes back as it was.
+ornament_goes_and_comes_back() {
+  local with
+  settle; with=$LAST_SHOT
+  # shellcheck disable=SC2086
+  click $ORNAMENT_TOGGLE
+  wait_until "$WAIT" "the ornament to go" region_differs "$with" "$ORNAMENT"
+  settle
+  expect_changed "$with" "$ORNAMENT" "the ornament is gone" 500
+  # shellcheck disable=SC2086
+  click $ORNAMENT_TOGGLE
+  wait_until "$WAIT" "the ornament to come back" region_same "$with" "$ORNAMENT"
+  settle
+  expect_same "$with" "$ORNAMENT" "the ornament is back as it was"
+}
 
 # Drags a slider's thumb by DX and checks that its badge left OLD_X for NEW_X at the same height:
 # the old place changed, the new place changed, and the new place now looks as the old place did
@@ -659,19 +676,7 @@ test_main_road() {
   slide_badge "$TICK_THUMB" 31 $TICK_W $TICK_H $TICK_X $((TICK_X + 60)) $TICK_Y "the tick seal"
   slide_badge "$SHOP_THUMB" 80 $SHOP_W $SHOP_H $SHOP_X $((SHOP_X + 80)) $SHOP_Y "the shop badge"
 
-  # The ornament goes and comes back.
-  local with
-  settle; with=$LAST_SHOT
-  # shellcheck disable=SC2086
-  click $ORNAMENT_TOGGLE
-  wait_until "$WAIT" "the ornament to go" region_differs "$with" "$ORNAMENT"
-  settle
-  expect_changed "$with" "$ORNAMENT" "the ornament is gone" 500
-  # shellcheck disable=SC2086
-  click $ORNAMENT_TOGGLE
-  wait_until "$WAIT" "the ornament to come back" region_same "$with" "$ORNAMENT"
-  settle
-  expect_same "$with" "$ORNAMENT" "the ornament is back as it was"
+  ornament_goes_and_comes_back
 
   make_picture "$WORK/background.png" 480x852 20C040
   drop_file "$WORK/background.png" 20C040 none "248 300"
@@ -727,7 +732,6 @@ test_main_road() {
   save_and_check click
   close_and_check_exit $CLOSE
 }
-region_same() { shot poll; [ "$(ae "$1" "$2" "$LAST_SHOT" "$2")" = 0 ]; }
 
 # Names that are not UTF-8, as unpacking an archive made elsewhere leaves them: a Latin-1 "café"
 # beside a look-alike "caf", and 图片保存 in GBK beside what is left of it without the bytes that are
@@ -788,8 +792,38 @@ test_fetch_bounds() {
   close_and_check_exit $CLOSE
 }
 
+# An idle program sleeps: with nothing to do, its main thread is woken only now and then, never
+# at the pace of a redraw timer (50 times a second); a change the timer composes still shows, and
+# then it sleeps again.
+IDLE_SECONDS=5
+IDLE_WAKES_PER_SECOND=5   # a tenth of the timer's pace: room for whatever else wakes it
+test_idle() {
+  start_x
+  start_program
+  expect_asleep "after start-up"
+  # The redraw timer composes where the ornament was, and where it is again.
+  ornament_goes_and_comes_back
+  expect_asleep "after a change"
+  program_alive || fail "the program ended"
+}
+# How often the program's main thread has given up the processor to wait: once for each time it
+# was woken.
+main_thread_waits() { awk '/^voluntary_ctxt_switches:/ { print $2 }' "/proc/$PROG_PID/status"; }
+expect_asleep() {    # WHEN
+  local before after woken
+  sleep 1   # what the last step started comes to its end
+  before=$(main_thread_waits)
+  sleep "$IDLE_SECONDS"
+  after=$(main_thread_waits)
+  [ -n "$before" ] && [ -n "$after" ] || fail "cannot read the program's context switches"
+  woken=$((after - before))
+  [ "$woken" -le $((IDLE_SECONDS * IDLE_WAKES_PER_SECOND)) ] ||
+    fail "idle $1, the program was woken $woken times in ${IDLE_SECONDS}s"
+  log "ok: idle $1, the program was woken $woken times in ${IDLE_SECONDS}s"
+}
+
 case "$TEST" in
-  window | typing | save | drop | drop_units | main_road | odd_names | fetch_bounds) "test_$TEST" ;;
+  window | typing | save | drop | drop_units | main_road | odd_names | fetch_bounds | idle) "test_$TEST" ;;
   *) echo "unknown test: $TEST" >&2; exit 2 ;;
 esac
 FAILED=0

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The card composer's window under a real window manager, on an X server of its own (Xvfb): it
-# lands at 0,0 with no frame, moves by a drag on free space and by nothing else (however short
-# the click, however busy the program), keeps its size against resize, maximise and full-screen
-# requests, still shows its message box and closes with status 0. Driven only by real input
-# (xdotool) and the requests any pager or tool sends (wmctrl).
+# lands at 0,0 with no frame (under bspwm, which draws a border on the window itself, where bspwm
+# puts it), moves by a drag on free space by exactly the pointer's travel and by nothing else
+# (however short the click, however busy the program), keeps its size against resize, maximise
+# and full-screen requests, still shows its message box and closes with status 0. Driven only by
+# real input (xdotool) and the requests any pager or tool sends (wmctrl).
 #
-#   run_wm.sh WM PROGRAM LAYOUT    WM: openbox, xfwm4 or fluxbox; LAYOUT: the e2e_layout.sh
-#                                  the build writes from the program's layout table
+#   run_wm.sh WM PROGRAM LAYOUT    WM: openbox, xfwm4, fluxbox or bspwm; LAYOUT: the
+#                                  e2e_layout.sh the build writes from the program's layout table
 #
 # WM_BUDGET (seconds, default 180) bounds the whole test, WM_WAIT (default 30) each single wait;
 # both far above what an idle machine needs. WM_KEEP=1 keeps the work folder on success too.
@@ -23,6 +24,7 @@ LAYOUT=$3
 # shellcheck source=../e2e/x_session.sh
 source "$(dirname "$0")/../e2e/x_session.sh"
 require_tools wm Xvfb "$WM" xdotool xprop xwininfo wmctrl import timeout dbus-run-session
+[ "$WM" != bspwm ] || require_tools wm bspc
 BUDGET=${WM_BUDGET:-180}
 WAIT=${WM_WAIT:-30}
 run_within_budget "$@"
@@ -36,6 +38,9 @@ FREE_SPOT="600 800"   # no unit there
 SAVE=${UNIT_CENTRE[按钮EX9]}
 CLOSE="$((WIN_W - 37 + 18)) 18"   # the middle of the skin's 37 x 37 close button at the top right
 AWAY="1200 1000"      # off the window, wherever it is
+# bspwm's border around the window, wide so that taking the border's outer corner for the
+# window's inside shows plainly; changed to BORDER_LATER while the program runs.
+BORDER=10 BORDER_LATER=2
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/card-wm.${WM}.XXXXXX") || exit 1
 APP_DIR=$WORK/app     # the program's folder: a save writes there
@@ -90,12 +95,23 @@ start_wm() {
       fluxbox >"$WORK/wm.log" 2>&1 &
       WM_PID=$!
       ;;
+    # bspwm runs its configuration script at start; its socket, for bspc, lies in the work folder.
+    bspwm)
+      export BSPWM_SOCKET=$WORK/bspwm.socket
+      mkdir -p "$XDG_CONFIG_HOME/bspwm"
+      printf '#!/bin/sh\nbspc config border_width %d\n' "$BORDER" >"$XDG_CONFIG_HOME/bspwm/bspwmrc"
+      chmod +x "$XDG_CONFIG_HOME/bspwm/bspwmrc"
+      bspwm >"$WORK/wm.log" 2>&1 &
+      WM_PID=$!
+      wait_until "$WAIT" "bspwm to take its border width" bspwm_border_is "$BORDER"
+      ;;
     *) echo "unknown window manager: $WM" >&2; exit 2 ;;
   esac
   wait_until "$WAIT" "$WM to manage the screen" wm_running
   log "$(wmctrl -m | sed -n "s/^Name: //p") runs"
 }
 wm_running() { wmctrl -m >/dev/null 2>&1; }
+bspwm_border_is() { [ "$(bspc config border_width 2>/dev/null)" = "$1" ]; }
 
 start_program() {
   cp "$PROGRAM" "$APP_DIR/card-composer" || fail "cannot copy $PROGRAM"
@@ -107,39 +123,60 @@ start_program() {
 }
 
 # ---- What is there to see ----
-geometry() {        # "X Y W H" of the program's window, on the screen
-  local X Y WIDTH HEIGHT
-  eval "$(xdotool getwindowgeometry --shell "$WIN" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-  echo "$X $Y $WIDTH $HEIGHT"
+# Read with xwininfo: xdotool getwindowgeometry counts a frame's offset twice under some window
+# managers.
+window_info() {     # "X Y W H B": the window's outer corner on the screen, its size, its border
+  xwininfo -id "$WIN" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} /Border width:/ {b=$NF} END {print x, y, w, h, b}'
 }
+geometry() {        # "X Y W H" of the program's window: where it is on the screen, border included
+  local x y w h _
+  read -r x y w h _ <<<"$(window_info)"
+  echo "$x $y $w $h"
+}
+inside() {          # "X Y" of the window's inside on the screen: where window point 0,0 is
+  local x y b _
+  read -r x y _ _ b <<<"$(window_info)"
+  echo "$((x + b)) $((y + b))"
+}
+border_is() { [ "$(window_info | cut -d' ' -f5)" = "$1" ]; }
 geometry_is() { [ "$(geometry)" = "$1" ]; }
 states() { xprop -id "$WIN" _NET_WM_STATE 2>/dev/null | sed -n 's/.*= //p'; }
 program_alive() { kill -0 "$PROG_PID" 2>/dev/null; }
 at() {              # at "X Y": a window point on the screen, where the window is now
-  local x y wx wy _
+  local x y wx wy
   read -r x y <<<"$1"
-  read -r wx wy _ <<<"$(geometry)"
+  read -r wx wy <<<"$(inside)"
   echo "$((wx + x)) $((wy + y))"
 }
 
 # The close button's picture (37 x 37 at window point 655,0) on the screen, where the window is
 # now.
 close_button_shot() {
-  local wx wy _
-  read -r wx wy _ <<<"$(geometry)"
+  local wx wy
+  read -r wx wy <<<"$(inside)"
   import -silent -window root -crop "37x37+$((wx + 655))+$wy" +repage "ppm:$1" || fail "screenshot failed"
 }
 
 # ---- Checks ----
 check_landing() {
   local top tg
-  wait_until "$WAIT" "the window at 0,0, $WIN_W x $WIN_H" geometry_is "0 0 $WIN_W $WIN_H"
-  # Nothing of the window manager's around it: whatever holds it is exactly its size and place.
-  top=$(top_level "$WIN")
-  tg=$(xwininfo -id "$top" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-    /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
-  [ "$tg" = "0 0 $WIN_W $WIN_H" ] || fail "the window's frame is at/size '$tg', not '0 0 $WIN_W $WIN_H'"
-  log "ok: at 0,0, $WIN_W x $WIN_H, with no frame"
+  if [ "$WM" = bspwm ]; then
+    # bspwm takes 0,0 for "no place asked for" and centres such a window; it floats a window of
+    # fixed size, puts no frame around it and draws its border on the window itself.
+    wait_until "$WAIT" "bspwm to float the window, $WIN_W x $WIN_H, where it shows" bspwm_floats_it
+    [ "$(top_level "$WIN")" = "$WIN" ] || fail "bspwm put the window into a frame"
+    border_is "$BORDER" || fail "the window's border is $(window_info | cut -d' ' -f5) pixels, not bspwm's $BORDER"
+    log "ok: floating at $(geometry | cut -d' ' -f1,2), $WIN_W x $WIN_H, with bspwm's $BORDER-pixel border"
+  else
+    wait_until "$WAIT" "the window at 0,0, $WIN_W x $WIN_H" geometry_is "0 0 $WIN_W $WIN_H"
+    # Nothing of the window manager's around it: whatever holds it is exactly its size and place.
+    top=$(top_level "$WIN")
+    tg=$(xwininfo -id "$top" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+      /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')
+    [ "$tg" = "0 0 $WIN_W $WIN_H" ] || fail "the window's frame is at/size '$tg', not '0 0 $WIN_W $WIN_H'"
+    log "ok: at 0,0, $WIN_W x $WIN_H, with no frame"
+  fi
   # Motif hints: move, minimise and close only; no decorations.
   local hints flags funcs deco
   hints=$(xprop -id "$WIN" _MOTIF_WM_HINTS | sed -n 's/.*= //p' | tr -d ' ')
@@ -147,6 +184,14 @@ check_landing() {
   [ -n "$hints" ] && ((flags & 1 && flags & 2 && !(funcs & 1) && !(funcs & 2) && !(funcs & 16) && funcs & 4 &&
     deco == 0)) || fail "_MOTIF_WM_HINTS '$hints' do not say: no frame, no resize, no maximise"
   log "ok: _MOTIF_WM_HINTS $hints"
+}
+# bspwm has the window floating, with its size, at the place where it shows.
+bspwm_floats_it() {
+  local node state rect
+  node=$(bspc query -T -n "$WIN" 2>/dev/null)
+  state=$(grep -o '"state":"[a-z_]*"' <<<"$node" | cut -d'"' -f4)
+  rect=$(grep -o '"floatingRectangle":{[^}]*}' <<<"$node" | grep -o -- '-\{0,1\}[0-9]\+' | paste -sd' ')
+  [ "$state" = floating ] && [ "$rect" = "$(geometry)" ] && [ "${rect#* * }" = "$WIN_W $WIN_H" ]
 }
 # The ancestor of a window that is a child of the root.
 top_level() {
@@ -183,14 +228,15 @@ drag() {            # drag X1 Y1 X2 Y2: press, move there in 10 steps, release
   xdotool mouseup 1 || fail "xdotool mouseup"
 }
 
-check_title_drag() {
+check_title_drag() { # DX DY
   local x y wx wy _
   read -r wx wy _ <<<"$(geometry)"
   read -r x y <<<"$(at "$TITLE")"
-  drag "$x" "$y" $((x + 100)) $((y + 50))
-  wait_until "$WAIT" "the window to follow the drag" geometry_is "$((wx + 100)) $((wy + 50)) $WIN_W $WIN_H"
-  stays_put "$((wx + 100)) $((wy + 50))" "a title drag"
-  log "ok: a drag on the title moved the window by exactly +100,+50 and no further"
+  drag "$x" "$y" $((x + $1)) $((y + $2))
+  wait_until "$WAIT" "the window to follow the drag to $((wx + $1)),$((wy + $2))" \
+    geometry_is "$((wx + $1)) $((wy + $2)) $WIN_W $WIN_H"
+  stays_put "$((wx + $1)) $((wy + $2))" "a title drag"
+  log "ok: a drag on the title moved the window by exactly $1,$2 and no further"
 }
 
 # A click on free space, then proof that the program has handled it: the close button lights up
@@ -264,6 +310,13 @@ holds_size() {      # "X Y" WHAT
 # Where the window is and how big, and any state that changes its size.
 as_now() { echo "$(geometry)$(states | grep -oE '_NET_WM_STATE_(MAXIMIZED_VERT|MAXIMIZED_HORZ|FULLSCREEN)' | sed 's/^/ /' | tr -d '\n')"; }
 
+# bspwm draws another border while the program runs.
+check_border_change() {
+  bspc config border_width "$BORDER_LATER" || fail "bspc config border_width $BORDER_LATER"
+  wait_until "$WAIT" "the window's border to become $BORDER_LATER pixels" border_is "$BORDER_LATER"
+  log "bspwm's border is now $BORDER_LATER pixels"
+}
+
 check_size_requests() {
   local where
   where=$(geometry | cut -d' ' -f1,2)
@@ -321,11 +374,18 @@ start_x
 start_wm
 start_program
 check_landing
-check_title_drag
+# Drag after drag: an error would add up.
+check_title_drag 100 50
+check_title_drag 60 40
 check_click quick
 check_click busy
 check_busy_drag "$PROG_PID" "the program" 50 50
 check_busy_drag "$WM_PID" "$WM" -30 40
+if [ "$WM" = bspwm ]; then
+  check_border_change
+  check_title_drag -100 -50
+  check_busy_drag "$PROG_PID" "the program" -50 -50
+fi
 check_size_requests
 program_alive || fail "the program ended"
 check_save
