@@ -7,7 +7,7 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev libxcb1-dev libcurl4-openssl-dev libgtest-dev
   fonts-wqy-microhei
-  xvfb xdotool x11-utils imagemagick squid
+  xvfb xdotool x11-utils imagemagick libimage-exiftool-perl squid
   openbox xfwm4 fluxbox wmctrl dbus-daemon
 )
 missing=()

@@ -9,6 +9,7 @@
 #include "kit/picture_box.h"
 #include "picture_fixtures.h"
 #include "program_fixture.h"
+#include "tool_pictures.h"
 
 namespace {
 
@@ -321,6 +322,21 @@ TEST_F(CardScene, AnimatedGifShowsItsFirstFrame) {
   EXPECT_TRUE(colour_near(pixel(badge.left(), badge.top()), kRed, 0));
   EXPECT_TRUE(colour_near(pixel(badge.left() + 7, badge.top() + 7), kRed, 0));
   EXPECT_TRUE(colour_near(pixel(badge.left() + 8, badge.top() + 3), kWhite, 0));
+}
+
+// A phone's photo as stored, on its side or upside down with an orientation tag, shows upright as
+// the background and as the avatar alike.
+TEST_F(CardScene, PhonePhotosShowUprightAsBackgroundAndAvatar) {
+  for (const int orientation : {1, 3, 6, 8}) {
+    SCOPED_TRACE("orientation " + std::to_string(orientation));
+    const rt::ByteSet photo = photo_with_orientation({4032, 3024}, kQuarters, orientation);
+    for (std::string_view box : {"图片框EX1", "图片框ex3"}) {
+      bare_card(kWhite);
+      put(box, photo);
+      EXPECT_TRUE(card_shows_quarters(composed(), box, upright(kQuarters, orientation), 12));
+      EXPECT_EQ(picture_of(box), photo);  // the box keeps the photo as stored
+    }
+  }
 }
 
 TEST_F(CardScene, SeeThroughBackgroundShowsTheWindowFace) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "picture_fixtures.h"
+#include "program_fixture.h"
 
 extern char** environ;
 
@@ -126,6 +127,24 @@ Quarters upright(const Quarters& q, int orientation) {
     default:
       return q;
   }
+}
+
+::testing::AssertionResult card_shows_quarters(const QImage& composed, std::string_view box, const Quarters& quarters,
+                                               int tolerance) {
+  const QRect r = testing_support::stored_rect(box);
+  // Card rows 100 and 830 for the background; for the avatar, the middles of its quarters, well
+  // inside the disc.
+  const bool background = box == "图片框EX1";
+  const int left = r.left() + r.width() / 4, right = r.left() + 3 * r.width() / 4;
+  const int top = background ? r.top() + 100 : r.top() + r.height() / 4;
+  const int bottom = background ? r.top() + 830 : r.top() + 3 * r.height() / 4;
+  const QPoint probes[] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
+  const char* names[] = {"top left", "top right", "bottom left", "bottom right"};
+  for (size_t i = 0; i < 4; ++i) {
+    const ::testing::AssertionResult near = colour_near(composed.pixel(probes[i]), quarters[i], tolerance);
+    if (!near) return ::testing::AssertionFailure() << std::string(box) << " " << names[i] << ": " << near.message();
+  }
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace card_tests

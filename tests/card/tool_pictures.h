@@ -3,10 +3,14 @@
 // exiftool (a phone's orientation tag) and cwebp. tools/install-deps.sh installs all three; a
 // missing one fails the test.
 
+#include <gtest/gtest.h>
+
 #include <QColor>
+#include <QImage>
 #include <QSize>
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/value.h"
@@ -34,5 +38,12 @@ rt::ByteSet quarters_webp(QSize size, const Quarters& quarters);
 
 // The quarters of a photo with that orientation tag as it looks upright.
 Quarters upright(const Quarters& stored, int orientation);
+
+// Whether the composed window shows the four quarters in `box` ("图片框EX1" or "图片框ex3"), looked
+// at where nothing else covers them when every other card picture and label is empty: for the
+// background, in the card's top rows and in the strip below the white panel; for the avatar, inside
+// its disc.
+::testing::AssertionResult card_shows_quarters(const QImage& composed, std::string_view box, const Quarters& quarters,
+                                               int tolerance);
 
 }  // namespace card_tests

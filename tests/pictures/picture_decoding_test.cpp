@@ -1,6 +1,6 @@
-// Decoding picture files as users have them, made by the tools that make them: GIF and BMP pictures
-// larger than Qt decodes whole, and GIF and BMP files of every kind looking as Qt's own decoders
-// show them.
+// Decoding picture files as users have them, made by the tools that make them: photos upright as
+// their orientation tag says, at every size a box decodes them at; GIF and BMP pictures larger than
+// Qt decodes whole; and GIF and BMP files of every kind looking as Qt's own decoders show them.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +41,47 @@ QImage decoded_by_qt(const rt::ByteSet& bytes, const char* format) {
 }
 
 class PictureDecoding : public testing_support::ApplicationTest {};
+
+TEST(StoredFrame, QuarterTurnsSwapTheSizeAskedOfTheDecoder) {
+  using T = QImageIOHandler;
+  struct Case {
+    T::Transformations turn;
+    QSize expected;
+  };
+  const Case cases[] = {
+      {T::TransformationNone, {480, 852}},
+      {T::TransformationMirror, {480, 852}},
+      {T::TransformationRotate180, {480, 852}},
+      {T::TransformationRotate90, {852, 480}},
+      {T::TransformationRotate270, {852, 480}},
+      {T::TransformationMirrorAndRotate90, {852, 480}},
+      {T::TransformationFlipAndRotate90, {852, 480}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kit::stored_frame_size(QSize(480, 852), c.turn), c.expected) << c.turn.toInt();
+}
+
+// A phone's photo, 4032 x 3024 as stored, decoded at reduced size for each box; a small one decoded
+// whole. Whatever the size, the box's fit applies to the upright picture.
+TEST_F(PictureDecoding, PhotosComeUprightAsTheirOrientationTagSays) {
+  struct Fit {
+    QSize box;
+    bool stretch;
+  };
+  const Fit fits[] = {{{480, 852}, true}, {{107, 107}, true}, {{5000, 5000}, false}};
+  for (const QSize stored : {QSize(4032, 3024), QSize(160, 120)}) {
+    for (const int orientation : {1, 3, 6, 8}) {
+      SCOPED_TRACE(std::to_string(stored.width()) + "x" + std::to_string(stored.height()) + " orientation " +
+                   std::to_string(orientation));
+      const rt::ByteSet photo = photo_with_orientation(stored, kQuarters, orientation);
+      for (const Fit& fit : fits) {
+        const QImage image = decode(photo, fit.box, fit.stretch);
+        const bool turned = orientation == 6 || orientation == 8;
+        EXPECT_EQ(image.size(), fit.stretch ? fit.box : turned ? stored.transposed() : stored);
+        EXPECT_TRUE(shows_quarters(image, upright(kQuarters, orientation), 12));
+      }
+    }
+  }
+}
 
 TEST_F(PictureDecoding, GifAndBmpLargerThanQtDecodesWholeAreShown) {
   struct Case {
