@@ -339,6 +339,30 @@ TEST_F(CardScene, PhonePhotosShowUprightAsBackgroundAndAvatar) {
   }
 }
 
+// Pictures as users have them beyond the stored pictures' formats: GIF and BMP larger than Qt
+// decodes whole, and the formats of Qt's image-format plugins (a desktop's WebP wallpaper, a
+// scanner's TIFF).
+TEST_F(CardScene, LargeGifAndBmpAndThePluginsFormatsAreShown) {
+  struct Case {
+    const char* what;
+    rt::ByteSet bytes;
+  };
+  const Case cases[] = {
+      {"6000 x 6000 GIF", quarters_by_convert({6000, 6000}, kQuarters, "gif", {"+dither"})},
+      {"6000 x 6000 BMP", quarters_by_convert({6000, 6000}, kQuarters, "bmp3")},
+      {"WebP", quarters_webp({1920, 1080}, kQuarters)},
+      {"TIFF", quarters_by_convert({1200, 900}, kQuarters, "tiff")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (std::string_view box : {"图片框EX1", "图片框ex3"}) {
+      bare_card(kWhite);
+      put(box, c.bytes);
+      EXPECT_TRUE(card_shows_quarters(composed(), box, kQuarters, 2));
+    }
+  }
+}
+
 TEST_F(CardScene, SeeThroughBackgroundShowsTheWindowFace) {
   bare_card(kWhite);
   struct Case {
