@@ -118,8 +118,10 @@ bool read_headers(const FileBytes& file, Bitmap& b) {
     if (header >= 108) masks[3] = file.u32(at + 12);
     at = header >= 108 ? 14 + header : at + 12;
   }
+  // Only bit fields give the fourth byte a meaning: alpha, when the header has a mask for it.
   b.alpha = b.compression == kBitFields && masks[3] != 0;
-  if (!b.red.set(masks[0]) || !b.green.set(masks[1]) || !b.blue.set(masks[2]) || !b.opacity.set(masks[3])) return false;
+  if (!b.red.set(masks[0]) || !b.green.set(masks[1]) || !b.blue.set(masks[2]) || !b.opacity.set(b.alpha ? masks[3] : 0))
+    return false;
 
   if (paletted) {
     const std::uint32_t count = used ? used : 1u << b.bits;
