@@ -19,9 +19,9 @@ namespace card_tests {
 
 namespace {
 
-// Far beyond what the largest picture takes on a busy machine (a few seconds); only a tool that
-// hangs meets it.
-constexpr auto kToolLimit = std::chrono::seconds(180);
+// Many times what the largest picture takes on a busy machine (a few seconds), and within the
+// test's own time-out, so that a tool that hangs fails the test with its name.
+constexpr auto kToolLimit = std::chrono::seconds(40);
 
 std::string replaced(std::string text, const std::string& what, const std::string& with) {
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
@@ -78,7 +78,6 @@ std::vector<std::string> quarters_arguments(QSize size, const Quarters& q) {
 
 rt::ByteSet made_by(const std::vector<std::vector<std::string>>& steps, const std::string& result) {
   const std::string folder = make_temp_folder("图片工具");
-  rt::ByteSet bytes;
   for (const std::vector<std::string>& step : steps) {
     std::vector<std::string> command;
     for (const std::string& a : step) command.push_back(replaced(a, "{dir}", folder));
@@ -86,7 +85,7 @@ rt::ByteSet made_by(const std::vector<std::vector<std::string>>& steps, const st
     EXPECT_TRUE(ran);
     if (!ran) break;
   }
-  bytes = read_file(folder + "/" + result);
+  rt::ByteSet bytes = read_file(folder + "/" + result);
   EXPECT_FALSE(bytes.empty()) << "no " << result << " was made";
   remove_tree(folder);
   return bytes;
