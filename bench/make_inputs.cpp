@@ -1,5 +1,7 @@
 // Makes the benchmarks' input pictures, with no library:
 //   bench_make_inputs photo W H > photo.ppm       a photo-like picture as binary PPM on stdout
+//   bench_make_inputs photo-bmp W H > photo.bmp   the same as a 24-bit BMP
+//   bench_make_inputs poster W H > poster.ppm     flat colours, as a drawing or a chart has them
 //   bench_make_inputs declare W H IN.jpg OUT.jpg  a copy of a JPEG whose frame header declares W x H
 
 #include <cmath>
@@ -42,36 +44,89 @@ double fbm(double x, double y, std::uint32_t seed) {
 
 std::uint8_t clamp8(double v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
-int photo(int w, int h) {
+// One pixel of a photo-like picture of w x h: a sky above a hill line, textured land below, a sun,
+// and fine sensor grain.
+void photo_pixel(int x, int y, int w, int h, std::uint8_t* rgb) {
+  const double s = 1.0 / std::min(w, h);
+  const double u = x * s, v = y * s;
+  const double horizon = 0.45 + 0.08 * std::sin(u * 4.1) + 0.12 * (fbm(u * 3, 0.5, 7) - 0.5);
+  const double detail = fbm(u * 60, v * 60, 1);
+  double r, g, b;
+  if (v < horizon) {
+    const double cloud = std::max(0.0, fbm(u * 5, v * 9, 3) - 0.45) * 2.2;
+    r = 90 + 110 * v + 200 * cloud;
+    g = 140 + 80 * v + 190 * cloud;
+    b = 220 - 20 * v + 160 * cloud;
+  } else {
+    const double field = fbm(u * 8, v * 8, 5);
+    r = 60 + 120 * field + 90 * detail;
+    g = 90 + 110 * field + 50 * detail;
+    b = 40 + 50 * field + 30 * detail;
+  }
+  const double du = u - 1.1, dv = v - 0.25;
+  const double sun = std::exp(-(du * du + dv * dv) * 60);
+  const double grain =
+      static_cast<double>(hash(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 9) & 31) - 15.5;
+  rgb[0] = clamp8(r + 120 * sun + grain);
+  rgb[1] = clamp8(g + 100 * sun + grain);
+  rgb[2] = clamp8(b + 40 * sun + grain);
+}
+
+// One pixel of a poster: flat colours from a table of 24, in rings about three centres crossed by
+// broad stripes, as a drawing or a chart has them (a GIF of it stays small).
+void poster_pixel(int x, int y, int w, int h, std::uint8_t* rgb) {
+  const double unit = std::min(w, h) / 40.0;
+  const auto ring = [&](double cx, double cy) { return static_cast<int>(std::hypot(x - cx * w, y - cy * h) / unit); };
+  const int stripe = (x + y) / std::max(1, w / 6) % 2;
+  const int i = (ring(0.3, 0.3) + 3 * ring(0.7, 0.6) + 7 * ring(0.4, 0.9) + 11 * stripe) % 24;
+  rgb[0] = static_cast<std::uint8_t>(40 + i * 9);
+  rgb[1] = static_cast<std::uint8_t>(230 - i * 7);
+  rgb[2] = static_cast<std::uint8_t>((i * 53) % 256);
+}
+
+using PixelFn = void (*)(int, int, int, int, std::uint8_t*);
+
+// Binary PPM on stdout.
+int write_ppm(int w, int h, PixelFn pixel) {
   std::printf("P6\n%d %d\n255\n", w, h);
   std::vector<std::uint8_t> row(static_cast<size_t>(w) * 3);
-  const double s = 1.0 / std::min(w, h);
   for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) pixel(x, y, w, h, &row[static_cast<size_t>(x) * 3]);
+    std::fwrite(row.data(), 1, row.size(), stdout);
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+void put_le(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// A 24-bit Windows bitmap on stdout, rows from the bottom up.
+int write_bmp(int w, int h, PixelFn pixel) {
+  const std::uint32_t stride = (static_cast<std::uint32_t>(w) * 3 + 3) / 4 * 4;
+  const std::uint32_t size = stride * static_cast<std::uint32_t>(h);
+  std::vector<std::uint8_t> header = {'B', 'M'};
+  put_le(header, 54 + size, 4);
+  put_le(header, 0, 4);
+  put_le(header, 54, 4);
+  put_le(header, 40, 4);
+  put_le(header, static_cast<std::uint32_t>(w), 4);
+  put_le(header, static_cast<std::uint32_t>(h), 4);
+  put_le(header, 1, 2);
+  put_le(header, 24, 2);
+  put_le(header, 0, 4);
+  put_le(header, size, 4);
+  for (int i = 0; i < 4; ++i) put_le(header, i < 2 ? 2835 : 0, 4);
+  std::fwrite(header.data(), 1, header.size(), stdout);
+  std::vector<std::uint8_t> row(stride, 0);
+  for (int y = h - 1; y >= 0; --y) {
     for (int x = 0; x < w; ++x) {
-      const double u = x * s, v = y * s;
-      // A sky above a hill line, textured land below, a sun, and fine sensor grain.
-      const double horizon = 0.45 + 0.08 * std::sin(u * 4.1) + 0.12 * (fbm(u * 3, 0.5, 7) - 0.5);
-      const double detail = fbm(u * 60, v * 60, 1);
-      double r, g, b;
-      if (v < horizon) {
-        const double cloud = std::max(0.0, fbm(u * 5, v * 9, 3) - 0.45) * 2.2;
-        r = 90 + 110 * v + 200 * cloud;
-        g = 140 + 80 * v + 190 * cloud;
-        b = 220 - 20 * v + 160 * cloud;
-      } else {
-        const double field = fbm(u * 8, v * 8, 5);
-        r = 60 + 120 * field + 90 * detail;
-        g = 90 + 110 * field + 50 * detail;
-        b = 40 + 50 * field + 30 * detail;
-      }
-      const double du = u - 1.1, dv = v - 0.25;
-      const double sun = std::exp(-(du * du + dv * dv) * 60);
-      const double grain =
-          static_cast<double>(hash(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 9) & 31) - 15.5;
+      std::uint8_t rgb[3];
+      pixel(x, y, w, h, rgb);
       std::uint8_t* p = &row[static_cast<size_t>(x) * 3];
-      p[0] = clamp8(r + 120 * sun + grain);
-      p[1] = clamp8(g + 100 * sun + grain);
-      p[2] = clamp8(b + 40 * sun + grain);
+      p[0] = rgb[2];
+      p[1] = rgb[1];
+      p[2] = rgb[0];
     }
     std::fwrite(row.data(), 1, row.size(), stdout);
   }
@@ -105,8 +160,10 @@ int declare(int w, int h, const char* in_path, const char* out_path) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "photo" && argc == 4) return photo(std::atoi(argv[2]), std::atoi(argv[3]));
+  if (mode == "photo" && argc == 4) return write_ppm(std::atoi(argv[2]), std::atoi(argv[3]), photo_pixel);
+  if (mode == "photo-bmp" && argc == 4) return write_bmp(std::atoi(argv[2]), std::atoi(argv[3]), photo_pixel);
+  if (mode == "poster" && argc == 4) return write_ppm(std::atoi(argv[2]), std::atoi(argv[3]), poster_pixel);
   if (mode == "declare" && argc == 6) return declare(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], argv[5]);
-  std::fprintf(stderr, "usage: %s photo W H > out.ppm | declare W H in.jpg out.jpg\n", argv[0]);
+  std::fprintf(stderr, "usage: %s photo|photo-bmp|poster W H > out | declare W H in.jpg out.jpg\n", argv[0]);
   return 2;
 }

@@ -64,6 +64,20 @@ if [[ ! -s $huge ]]; then
   "$bin/bench_make_inputs" photo 16 16 | cjpeg -quality 90 >"$tiny"
   "$bin/bench_make_inputs" declare 30000 30000 "$tiny" "$huge"
 fi
+# A GIF as a drawing or a chart is kept, of 32 flat colours (a GIF of a photo would be a dithered
+# 256-colour one, and many times larger); a photo as an uncompressed 24-bit BMP.
+large_gif=$inputs/poster_6000x6000.gif
+large_bmp=$inputs/photo_12000x9000.bmp
+if [[ ! -s $large_gif ]]; then
+  echo "making a 6000 x 6000 GIF"
+  "$bin/bench_make_inputs" poster 6000 6000 | "$convert" ppm:- +dither "gif:$large_gif.part"
+  mv "$large_gif.part" "$large_gif"
+fi
+if [[ ! -s $large_bmp ]]; then
+  echo "making a 12000 x 9000 BMP"
+  "$bin/bench_make_inputs" photo-bmp 12000 9000 >"$large_bmp.part"
+  mv "$large_bmp.part" "$large_bmp"
+fi
 
 out=$build/bench-out
 rm -rf "$out"
@@ -87,6 +101,8 @@ run "composition (figures 3, 4)" "$bin/bench_compose" $((runs * 5))
 run "24 MP picture and the oversized one (figures 5, 6)" \
   "$bin/bench_picture" "$baseline" "$progressive" "$huge" "$tiny" "$convert" "$out" "$runs"
 run "save and the whole road (figures 7, 8)" "$bin/bench_save" "$baseline" "$progressive" "$convert" "$out" "$runs"
+run "6000 x 6000 GIF and 12000 x 9000 BMP (figures 9, 10)" \
+  "$bin/bench_picture" --large "$large_gif" "$large_bmp" "$convert" "$out" "$runs"
 rm -rf "$out"
 
 echo

@@ -5,9 +5,9 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   clang libclang-rt-14-dev
-  qt6-base-dev libxcb1-dev libcurl4-openssl-dev libgtest-dev
+  qt6-base-dev qt6-image-formats-plugins libxcb1-dev libcurl4-openssl-dev zlib1g-dev libgtest-dev
   fonts-wqy-microhei
-  xvfb xdotool x11-utils imagemagick squid
+  xvfb xdotool x11-utils imagemagick libimage-exiftool-perl webp squid
   openbox xfwm4 fluxbox bspwm wmctrl dbus-daemon
 )
 missing=()

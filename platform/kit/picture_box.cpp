@@ -7,33 +7,38 @@
 #include <utility>
 
 #include "kit/kit_window.h"
+#include "kit/picture_reducer.h"
+#include "kit/row_decoders.h"
 
 namespace kit {
 
-namespace {
-// Pictures declaring more pixels than this are refused before any decoding: far beyond any camera,
-// and small enough that a hostile size cannot take the memory.
-constexpr qint64 kMaxPixels = 200'000'000;
-}  // namespace
+QSize stored_frame_size(QSize upright, QImageIOHandler::Transformations turn) {
+  return turn.testFlag(QImageIOHandler::TransformationRotate90) ? upright.transposed() : upright;
+}
 
 QImage decode_picture(std::span<const std::uint8_t> bytes, QSize box, bool stretch) {
-  if (bytes.empty()) return {};
+  if (bytes.empty() || box.isEmpty()) return {};
+  // GIF and BMP, which Qt decodes only whole, by decoders that keep just what the box needs.
+  if (std::optional<QImage> image = decode_gif(bytes, box, stretch)) return *image;
+  if (std::optional<QImage> image = decode_bmp(bytes, box, stretch)) return *image;
   QByteArray data =
       QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
-  reader.setAutoTransform(false);
+  // Upright as the picture's orientation says (a phone's photo, say); the decoder's own sizes are
+  // those of the picture as stored, and the turn comes after the decoding.
+  reader.setAutoTransform(true);
   const QSize size = reader.size();
-  if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > kMaxPixels) return {};
+  if (size.isValid() && static_cast<qint64>(size.width()) * size.height() > kMaxPicturePixels) return {};
   // A stretched box never needs the whole picture: let the decoder work at about the box's size.
-  if (stretch && size.isValid() && !box.isEmpty() && (size.width() > box.width() || size.height() > box.height()) &&
+  const QSize stored_box = stored_frame_size(box, reader.transformation());
+  if (stretch && size.isValid() && (size.width() > stored_box.width() || size.height() > stored_box.height()) &&
       reader.supportsOption(QImageIOHandler::ScaledSize))
-    reader.setScaledSize(box);
+    reader.setScaledSize(stored_box);
   QImage image = reader.read();  // the first frame of an animated picture
   if (image.isNull()) return {};
-  if (stretch && image.size() != box && !box.isEmpty())
-    image = image.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (stretch && image.size() != box) image = image.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 

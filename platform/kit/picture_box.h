@@ -1,6 +1,7 @@
 #pragma once
 // The picture box, and the decoding and drawing of pictures that tests and fuzzers reach directly.
 
+#include <QImageIOHandler>
 #include <QPainterPath>
 #include <future>
 #include <span>
@@ -37,9 +38,12 @@ class PictureBox : public Unit {
 
 // The shape a picture box clips its picture to for a corner size of 1 or more.
 QPainterPath rounding_shape(int width, int height, int corner);
-// Decodes picture bytes for a box of `box` size; a null image when they are no picture (or a
-// picture too large to be sensible). `stretch` lets the decoder work at the box's size.
+// Decodes picture bytes for a box of `box` size, upright as the picture's orientation says: when
+// `stretch`, at the box's size, else at the picture's own size (GIF and BMP: only the part within
+// the box). A null image when they are no picture, or a picture too large to be sensible.
 QImage decode_picture(std::span<const std::uint8_t> bytes, QSize box, bool stretch);
+// The size, in the frame of a picture as stored, that is `upright` once the picture is turned.
+QSize stored_frame_size(QSize upright, QImageIOHandler::Transformations turn);
 // Draws a decoded picture into a box's layer, clipped to the rounding shape for corners of 1 or more.
 void draw_picture_layer(QImage& layer, const QImage& picture, int corner);
 

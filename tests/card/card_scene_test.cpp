@@ -9,6 +9,7 @@
 #include "kit/picture_box.h"
 #include "picture_fixtures.h"
 #include "program_fixture.h"
+#include "tool_pictures.h"
 
 namespace {
 
@@ -321,6 +322,45 @@ TEST_F(CardScene, AnimatedGifShowsItsFirstFrame) {
   EXPECT_TRUE(colour_near(pixel(badge.left(), badge.top()), kRed, 0));
   EXPECT_TRUE(colour_near(pixel(badge.left() + 7, badge.top() + 7), kRed, 0));
   EXPECT_TRUE(colour_near(pixel(badge.left() + 8, badge.top() + 3), kWhite, 0));
+}
+
+// A phone's photo as stored, on its side or upside down with an orientation tag, shows upright as
+// the background and as the avatar alike.
+TEST_F(CardScene, PhonePhotosShowUprightAsBackgroundAndAvatar) {
+  for (const int orientation : {1, 3, 6, 8}) {
+    SCOPED_TRACE("orientation " + std::to_string(orientation));
+    const rt::ByteSet photo = photo_with_orientation({4032, 3024}, kQuarters, orientation);
+    for (std::string_view box : {"图片框EX1", "图片框ex3"}) {
+      bare_card(kWhite);
+      put(box, photo);
+      EXPECT_TRUE(card_shows_quarters(composed(), box, upright(kQuarters, orientation), 12));
+      EXPECT_EQ(picture_of(box), photo);  // the box keeps the photo as stored
+    }
+  }
+}
+
+// Pictures as users have them beyond the stored pictures' formats: GIF and BMP larger than Qt
+// decodes whole, and the formats of Qt's image-format plugins (a desktop's WebP wallpaper, a
+// scanner's TIFF).
+TEST_F(CardScene, LargeGifAndBmpAndThePluginsFormatsAreShown) {
+  struct Case {
+    const char* what;
+    rt::ByteSet bytes;
+  };
+  const Case cases[] = {
+      {"6000 x 6000 GIF", quarters_by_convert({6000, 6000}, kQuarters, "gif", {"+dither"})},
+      {"6000 x 6000 BMP", quarters_by_convert({6000, 6000}, kQuarters, "bmp3")},
+      {"WebP", quarters_webp({1920, 1080}, kQuarters)},
+      {"TIFF", quarters_by_convert({1200, 900}, kQuarters, "tiff")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (std::string_view box : {"图片框EX1", "图片框ex3"}) {
+      bare_card(kWhite);
+      put(box, c.bytes);
+      EXPECT_TRUE(card_shows_quarters(composed(), box, kQuarters, 2));
+    }
+  }
 }
 
 TEST_F(CardScene, SeeThroughBackgroundShowsTheWindowFace) {

@@ -15,6 +15,7 @@
 #include "picture_fixtures.h"
 #include "program_fixture.h"
 #include "services/text/text_codec.h"
+#include "tool_pictures.h"
 
 namespace {
 
@@ -343,12 +344,13 @@ TEST_F(DropTest, OnePictureFileOfEachFormatBecomesTheBackground) {
     rt::ByteSet bytes;
     int tolerance;
   };
-  const QColor jpeg(230, 120, 20), png(20, 40, 220), bmp(120, 20, 120), gif(240, 200, 0);
+  const QColor jpeg(230, 120, 20), png(20, 40, 220), bmp(120, 20, 120), gif(240, 200, 0), webp(40, 200, 190);
   const Case cases[] = {
       {"照片.jpg", jpeg, encode_picture(solid(40, 40, jpeg), "JPG", 95), 8},
       {"图.png", png, encode_picture(solid(40, 40, png), "PNG"), 0},
       {"位图.bmp", bmp, encode_picture(solid(40, 40, bmp), "BMP"), 0},
       {"动图.gif", gif, animated_gif(8, 8, gif.rgb(), qRgb(0, 0, 0)), 0},
+      {"壁纸.webp", webp, quarters_webp({64, 64}, {webp, webp, webp, webp}), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

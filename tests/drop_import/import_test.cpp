@@ -14,6 +14,7 @@
 #include "picture_fixtures.h"
 #include "program_fixture.h"
 #include "services/text/text_codec.h"
+#include "tool_pictures.h"
 
 namespace {
 
@@ -72,6 +73,13 @@ TEST_F(ImportTest, ChosenPictureBecomesTheAvatarAndItsPathIsKept) {
   EXPECT_TRUE(colour_near(pixel(kAvatarCentre.x(), kAvatarCentre.y()), kRed, 2));
   EXPECT_EQ(picture_of("图片框ex3"), read_file(red_));
   EXPECT_EQ(chosen_path(), platform::text::to_code_page(red_));
+}
+
+TEST_F(ImportTest, PhonePhotoBecomesAnUprightAvatar) {
+  const std::string photo = folder_ + "/IMG_0001.JPG";
+  write_file(photo, photo_with_orientation({1600, 1200}, kQuarters, 6));
+  import_with(choose(photo));
+  EXPECT_TRUE(card_shows_quarters(composed(), "图片框ex3", upright(kQuarters, 6), 12));
 }
 
 TEST_F(ImportTest, CancelChangesNothing) {

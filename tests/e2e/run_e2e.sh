@@ -5,9 +5,9 @@
 #
 #   run_e2e.sh TEST PROGRAM DRAG_SOURCE AVATAR_PROXY LAYOUT
 #
-# TEST is one of: window typing save drop drop_units main_road odd_names fetch_bounds idle. LAYOUT
-# is the file the build writes from the program's layout table (e2e_write_layout): where each unit
-# lies. Needs Xvfb, xdotool, xprop and ImageMagick (tools/install-deps.sh installs them). Prints
+# TEST is one of: window typing save drop drop_units main_road odd_names fetch_bounds idle pictures.
+# LAYOUT is the file the build writes from the program's layout table (e2e_write_layout): where each
+# unit lies. Needs Xvfb, xdotool, xprop and ImageMagick (tools/install-deps.sh installs them). Prints
 # each step; on failure keeps its folder of screenshots and logs and says where. E2E_KEEP=1 keeps
 # that folder on success too.
 #
@@ -77,6 +77,8 @@ TITLE="300 15"                # 标签EX1 lets presses through: a press there mo
 FREE_SPOT="600 800"           # no unit there, below 标签EX12
 AVATAR_PROBES=("89 764" "72 764" "106 764" "89 745")   # inside 图片框ex3's disc
 BACKGROUND_PROBES=("248 132" "60 300" "440 420")        # card (240,100) and more: bare background
+BELOW_PANEL="248 870"                                   # card (240,838): background below the white panel
+AVATAR_TOP="89 745" AVATAR_BOTTOM="89 783"              # the avatar disc's upper and lower half
 
 # ---- Bookkeeping ----
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/card-e2e.${TEST}.XXXXXX") || exit 1
@@ -480,8 +482,46 @@ close_and_check_exit() {
   log "ok: the close button ended the program with status 0"
 }
 
+# Clicks 导入, types FILE's path into the open-file dialog and takes it with Return.
+import_through_dialog() {
+  local dialog
+  # shellcheck disable=SC2086
+  click $IMPORT
+  dialog=$(find_window '^Open$' "the open-file dialog")
+  sleep 0.3
+  timeout "$WAIT" xdotool windowfocus --sync "$dialog" || fail "cannot focus the open-file dialog"
+  xdotool type --delay 20 -- "$1" && xdotool key Return || fail "typing into the dialog"
+  wait_until "$WAIT" "the open-file dialog to close" window_gone '^Open$'
+}
+
 make_picture() {     # FILE SIZE COLOUR
   convert -size "$2" "xc:#$3" "png24:$1" || fail "cannot make $1"
+}
+# halves FILE SIZE FIRST SECOND SIDE FORMAT [OPTIONS...]: two colours side by side (SIDE "left") or
+# one above the other ("top").
+halves() {
+  local file=$1 size=$2 first=$3 second=$4 side=$5 format=$6 w h
+  shift 6
+  IFS=x read -r w h <<<"$size"
+  local rect="$((w / 2)),0 $((w - 1)),$((h - 1))"
+  [ "$side" = top ] && rect="0,$((h / 2)) $((w - 1)),$((h - 1))"
+  convert -size "$size" "xc:#$first" -fill "#$second" -draw "rectangle $rect" "$@" "$format:$file" ||
+    fail "cannot make $file"
+}
+
+# probes_near COLOUR "X Y"...: a new screenshot has about that colour (each channel within 12, as
+# a JPEG keeps a plain colour) at each place.
+probes_near() {
+  local want=$1 p got i
+  shift
+  shot poll
+  for p in "$@"; do
+    # shellcheck disable=SC2086
+    got=$(pixel "$LAST_SHOT" $p)
+    for i in 0 2 4; do
+      (( (16#${want:i:2} - 16#${got:i:2}) ** 2 <= 144 )) || return 1
+    done
+  done
 }
 
 # ---- The tests ----
@@ -696,13 +736,7 @@ test_main_road() {
 
   # The avatar through the open-file dialog.
   make_picture "$WORK/avatar.png" 100x100 E02030
-  # shellcheck disable=SC2086
-  click $IMPORT
-  dialog=$(find_window '^Open$' "the open-file dialog")
-  sleep 0.3
-  timeout "$WAIT" xdotool windowfocus --sync "$dialog" || fail "cannot focus the open-file dialog"
-  xdotool type --delay 20 -- "$WORK/avatar.png" && xdotool key Return || fail "typing into the dialog"
-  wait_until "$WAIT" "the open-file dialog to close" window_gone '^Open$'
+  import_through_dialog "$WORK/avatar.png"
   wait_until "$WAIT" "the imported avatar to show" probes_are E02030 "${AVATAR_PROBES[@]}"
   settle
   expect_colour E02030 "the imported picture is the avatar" "${AVATAR_PROBES[@]}"
@@ -822,8 +856,56 @@ expect_asleep() {    # WHEN
   log "ok: idle $1, the program was woken $woken times in ${IDLE_SECONDS}s"
 }
 
+# Pictures as users have them, dropped from a file manager or imported through the dialog: a
+# phone's photo, stored on its side with an orientation tag, shows upright; so does a photo taken
+# upside down, as the avatar; a 6000 x 6000 GIF and a WebP wallpaper show as well.
+test_pictures() {
+  require_tools e2e exiftool cwebp
+  start_x
+  start_program
+  local photo=$WORK/IMG_0001.jpg
+  # Left half red, right half blue as stored; turned a quarter clockwise, the red half is on top.
+  halves "$photo" 1600x1200 D02828 2850D0 left jpg -quality 95
+  exiftool -q -n -Orientation=6 -overwrite_original "$photo" || fail "exiftool cannot tag $photo"
+  settle
+  carry_drag none "248 300" "$photo"
+  wait_until "$WAIT" "the photo to show upright" upright_background D02828 2850D0
+  settle
+  upright_background D02828 2850D0 || fail "the dropped photo is not upright"
+  log "ok: the dropped photo shows upright (red above, blue below)"
+
+  halves "$WORK/大图.gif" 6000x6000 20C040 C04020 top gif +dither
+  settle
+  carry_drag none "248 300" "$WORK/大图.gif"
+  wait_until "$WAIT" "the 6000 x 6000 GIF to show" upright_background 20C040 C04020
+  settle
+  expect_colour 20C040 "the 6000 x 6000 GIF's upper half" "${BACKGROUND_PROBES[@]}"
+  expect_colour C04020 "the 6000 x 6000 GIF's lower half" "$BELOW_PANEL"
+
+  make_picture "$WORK/wallpaper.png" 1920x1080 2040C0
+  cwebp -quiet -lossless "$WORK/wallpaper.png" -o "$WORK/壁纸.webp" || fail "cwebp failed"
+  settle
+  carry_drag none "248 300" "$WORK/壁纸.webp"
+  wait_until "$WAIT" "the WebP wallpaper to show" probes_are 2040C0 "${BACKGROUND_PROBES[@]}"
+  settle
+  expect_colour 2040C0 "the WebP wallpaper is the background" "${BACKGROUND_PROBES[@]}" "$BELOW_PANEL"
+
+  # An avatar photo stored upside down (orientation 3): the upper half as stored shows below.
+  local avatar=$WORK/avatar.jpg
+  halves "$avatar" 800x600 E0A020 8020C0 top jpg -quality 95
+  exiftool -q -n -Orientation=3 -overwrite_original "$avatar" || fail "exiftool cannot tag $avatar"
+  import_through_dialog "$avatar"
+  wait_until "$WAIT" "the avatar to show upright" upright_avatar 8020C0 E0A020
+  settle
+  upright_avatar 8020C0 E0A020 || fail "the imported photo is not upright"
+  log "ok: the imported avatar shows upright (violet above, yellow below)"
+  program_alive || fail "the program ended"
+}
+upright_background() { probes_near "$1" "${BACKGROUND_PROBES[@]}" && probes_near "$2" "$BELOW_PANEL"; }
+upright_avatar() { probes_near "$1" "$AVATAR_TOP" && probes_near "$2" "$AVATAR_BOTTOM"; }
+
 case "$TEST" in
-  window | typing | save | drop | drop_units | main_road | odd_names | fetch_bounds | idle) "test_$TEST" ;;
+  window | typing | save | drop | drop_units | main_road | odd_names | fetch_bounds | idle | pictures) "test_$TEST" ;;
   *) echo "unknown test: $TEST" >&2; exit 2 ;;
 esac
 FAILED=0

@@ -11,6 +11,7 @@
 #include "program_fixture.h"
 #include "services/http/http_client_testing.h"
 #include "services/text/text_codec.h"
+#include "tool_pictures.h"
 
 namespace {
 
@@ -131,6 +132,16 @@ TEST_F(FetchTest, PictureAnswerBecomesTheAvatar) {
   EXPECT_TRUE(colour_near(pixel(kAvatarCentre.x(), kAvatarCentre.y()), kBlue, 2));
   // Still a disc: the box's corner shows the panel.
   EXPECT_TRUE(colour_near(pixel(37, 712), kWhite, 2));
+}
+
+TEST_F(FetchTest, PhotoAnswerShowsUpright) {
+  const rt::ByteSet photo = photo_with_orientation({640, 480}, kQuarters, 8);
+  LoopbackServer server([&](const std::string&) {
+    return Reply{test_support::response("200 OK", bytes_text(photo), "Content-Type: image/jpeg\r\n")};
+  });
+  fetch_from(server.host_port());
+  EXPECT_EQ(picture_of("图片框ex3"), photo);
+  EXPECT_TRUE(card_shows_quarters(composed(), "图片框ex3", upright(kQuarters, 8), 12));
 }
 
 TEST_F(FetchTest, NotFoundPageClearsTheAvatar) {

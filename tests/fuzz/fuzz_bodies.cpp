@@ -100,19 +100,26 @@ void note_decoder_outcome(const rt::ByteSet& bytes, const QImage& own_size) {
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
-  static const char* const kFormats[] = {"jpeg", "png", "gif", "bmp", "ppm", "pgm", "pbm", "xpm", "xbm", "ico", "cur"};
+  static const char* const kFormats[] = {"jpeg", "png", "gif", "bmp",  "ppm",  "pgm", "pbm", "xpm",
+                                         "xbm",  "ico", "cur", "webp", "tiff", "tga", "wbmp"};
+  constexpr int kKnown = static_cast<int>(std::size(kFormats));
   const QByteArray format = reader.format();
-  int which = 11;
-  for (int i = 0; i < 11; ++i)
+  int which = kKnown;
+  for (int i = 0; i < kKnown; ++i)
     if (format == kFormats[i]) which = i;
-  mark_at(0, which, 12);
+  int base = 0;
+  const auto next = [&base](int value, int span) {
+    mark_at(base, value, span);
+    base += span;
+  };
+  next(which, kKnown + 1);
   const QSize declared = reader.size();
-  mark_at(12, declared.isValid() ? log2_bucket(declared.width()) : 0, 20);
-  mark_at(32, declared.isValid() ? log2_bucket(declared.height()) : 0, 20);
-  mark_at(52, own_size.isNull() ? 0 : 1, 2);
-  mark_at(54, log2_bucket(own_size.width()), 20);
-  mark_at(74, log2_bucket(own_size.height()), 20);
-  mark_at(94, static_cast<int>(reader.error()), 8);
+  next(declared.isValid() ? log2_bucket(declared.width()) : 0, 20);
+  next(declared.isValid() ? log2_bucket(declared.height()) : 0, 20);
+  next(own_size.isNull() ? 0 : 1, 2);
+  next(log2_bucket(own_size.width()), 20);
+  next(log2_bucket(own_size.height()), 20);
+  next(static_cast<int>(reader.error()), 8);
 }
 
 // ---- date-time -------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QSize>
 #include <functional>
 #include <string>
@@ -82,6 +83,30 @@ TEST(FuzzRegressions, ValidPicturesOfEveryFormatDecode) {
     EXPECT_LE(own.width(), 16);
     feed(fuzz::picture_bytes, bytes);
   }
+}
+
+// The kit's own GIF and BMP decoders give, at a picture's own size, the pixels that Qt's decoders
+// give, for every kind of bitmap among the samples, those that no writer at hand makes included.
+TEST(FuzzRegressions, GifAndBmpSamplesLookAsQtShowsThem) {
+  fuzz::ensure_gui_app();
+  int compared = 0;
+  for (const auto& [name, bytes] : fuzz::valid_pictures()) {
+    const bool gif = bytes.startsWith("GIF"), bmp = bytes.startsWith("BM");
+    if (!gif && !bmp) continue;
+    SCOPED_TRACE(name);
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, gif ? "gif" : "bmp");
+    const QImage qt = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(qt.isNull()) << reader.errorString().toStdString();
+    const QImage ours = kit::decode_picture(rt::ByteSet(bytes.begin(), bytes.end()), QSize(100, 100), false);
+    ASSERT_EQ(ours.size(), qt.size());
+    for (int y = 0; y < qt.height(); ++y)
+      for (int x = 0; x < qt.width(); ++x) ASSERT_EQ(ours.pixel(x, y), qt.pixel(x, y)) << x << "," << y;
+    ++compared;
+  }
+  EXPECT_GE(compared, 10);
 }
 
 TEST(FuzzRegressions, PicturesClaiming50000By50000PixelsDecodeToNothing) {

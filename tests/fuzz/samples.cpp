@@ -156,6 +156,74 @@ QByteArray bmp(int width, int height, int bpp, int compression, const QByteArray
   return b;
 }
 
+// Rows of a scene as a bitmap stores them, from the bottom up, each padded to 4 bytes: 16 bits as
+// 5-6-5, 24 bits as blue, green, red, 32 bits with an unused fourth byte.
+QByteArray bitmap_rows(const QImage& image, int bpp) {
+  QByteArray out;
+  for (int y = image.height() - 1; y >= 0; --y) {
+    QByteArray row;
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      if (bpp == 16) {
+        put16le(row, (qRed(c) >> 3) << 11 | (qGreen(c) >> 2) << 5 | qBlue(c) >> 3);
+      } else {
+        row.append(static_cast<char>(qBlue(c)));
+        row.append(static_cast<char>(qGreen(c)));
+        row.append(static_cast<char>(qRed(c)));
+        if (bpp == 32) row.append('\x5A');
+      }
+    }
+    while (row.size() % 4) row.append('\0');
+    out += row;
+  }
+  return out;
+}
+
+// A bitmap's rows upside down: the order of a top-down bitmap (negative height).
+QByteArray rows_reversed(const QByteArray& rows, int height) {
+  const qsizetype stride = rows.size() / height;
+  QByteArray out;
+  for (int y = height - 1; y >= 0; --y) out += rows.mid(y * stride, stride);
+  return out;
+}
+
+// Run-length encoded rows of a 4-colour picture whose pixel (x, y) has index (x / 3 + y) % 4: runs
+// of one index, then a stretch given pixel by pixel (padded to 16 bits), an end of line per row and
+// an end of the bitmap. RLE4 packs two indexes in a byte, RLE8 one.
+QByteArray run_length_rows(int width, int height, bool four_bits) {
+  const auto index = [](int x, int y) { return (x / 3 + y) % 4; };
+  QByteArray out;
+  for (int y = height - 1; y >= 0; --y) {
+    const int literal = 5;  // the row's last pixels, given one by one
+    for (int x = 0; x < width - literal;) {
+      int n = 1;
+      while (x + n < width - literal && index(x + n, y) == index(x, y) && n < 255) ++n;
+      out.append(static_cast<char>(n));
+      out.append(static_cast<char>(four_bits ? index(x, y) * 17 : index(x, y)));
+      x += n;
+    }
+    out.append('\0');
+    out.append(static_cast<char>(literal));
+    QByteArray given;
+    for (int x = width - literal; x < width; ++x) {
+      if (!four_bits) {
+        given.append(static_cast<char>(index(x, y)));
+      } else if ((x - (width - literal)) % 2 == 0) {
+        given.append(static_cast<char>(index(x, y) << 4));
+      } else {
+        given[given.size() - 1] = static_cast<char>(given.back() | index(x, y));
+      }
+    }
+    if (given.size() % 2) given.append('\0');
+    out += given;
+    out.append('\0');
+    out.append('\0');
+  }
+  out.append('\0');
+  out.append('\1');
+  return out;
+}
+
 QByteArray png(std::uint32_t width, std::uint32_t height, int color_type, int rows_given) {
   QByteArray out("\x89PNG\r\n\x1a\n", 8);
   QByteArray ihdr;
@@ -228,6 +296,23 @@ std::vector<Sample> valid_pictures() {
   out.emplace_back("valid.xpm", encoded(scene(5, 4, QImage::Format_ARGB32), "xpm"));
   out.emplace_back("valid.xbm", encoded(scene(9, 3, QImage::Format_Mono), "xbm"));
   out.emplace_back("valid.ico", encoded(scene(16, 16, QImage::Format_ARGB32), "ico"));
+  // Bitmaps of the kinds Qt's writer does not make.
+  {
+    const QImage img = scene(7, 5, QImage::Format_RGB32);
+    const QByteArray rows24 = bitmap_rows(img, 24);
+    out.emplace_back("topdown.bmp", bmp(7, -5, 24, 0, {}, rows_reversed(rows24, 5)));
+    out.emplace_back("rgb32.bmp", bmp(7, 5, 32, 0, {}, bitmap_rows(img, 32)));
+    QByteArray masks;
+    for (const std::int64_t mask : {0xF800, 0x07E0, 0x001F}) put32le(masks, mask);
+    out.emplace_back("bitfields565.bmp", bmp(7, 5, 16, 3, masks, bitmap_rows(img, 16)));
+    QByteArray four;  // red, green, blue, white
+    for (const std::int64_t bgr : {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF}) put32le(four, bgr);
+    out.emplace_back("rle8.bmp", bmp(13, 6, 8, 1, four, run_length_rows(13, 6, false)));
+    out.emplace_back("rle4.bmp", bmp(13, 6, 4, 2, four, run_length_rows(13, 6, true)));
+  }
+  // The formats of Qt's image-format plugins, where they are installed.
+  out.emplace_back("valid.webp", encoded(scene(10, 7, QImage::Format_ARGB32), "webp", 80));
+  out.emplace_back("valid.tiff", encoded(scene(9, 6, QImage::Format_ARGB32), "tiff"));
   out.emplace_back("valid.gif", gif(4, 4, 4, 4, 1, 16));
   out.emplace_back("animated.gif", gif(3, 2, 3, 2, 2, 6));
   return out;
