@@ -125,7 +125,12 @@ start_program() {
   (cd "$RUN_DIR" && exec env "$@" "$APP_DIR/card-composer") >"$WORK/program.log" 2>&1 &
   PROG_PID=$!
   WIN=$(timeout "$WAIT" xdotool search --sync --onlyvisible --pid "$PROG_PID" 2>/dev/null | head -n1)
-  [ -n "$WIN" ] || fail "the program's window did not appear"
+  if [ -z "$WIN" ]; then
+    # Whether it died or hangs tells the two kinds of fault apart.
+    kill -0 "$PROG_PID" 2>/dev/null || fail "the program ended before its window appeared (status $(wait "$PROG_PID"; echo $?))"
+    log "the program's threads wait in: $(cat /proc/"$PROG_PID"/task/*/wchan 2>/dev/null | tr '\0' ' ' | xargs)"
+    fail "the program's window did not appear"
+  fi
   log "program $PROG_PID, window $WIN"
   settle
 }
