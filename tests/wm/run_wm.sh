@@ -121,7 +121,9 @@ start_program() {
   if [ -z "$WIN" ]; then
     # Whether it died or hangs tells the two kinds of fault apart.
     kill -0 "$PROG_PID" 2>/dev/null || fail "the program ended before its window appeared (status $(wait "$PROG_PID"; echo $?))"
-    log "the program's threads wait in: $(cat /proc/"$PROG_PID"/task/*/wchan 2>/dev/null | tr '\0' ' ' | xargs)"
+    local task waits=""
+    for task in /proc/"$PROG_PID"/task/*; do waits+=" $(cat "$task/wchan" 2>/dev/null)"; done
+    log "the program's threads wait in:$waits"
     fail "the program's window did not appear"
   fi
   log "program $PROG_PID, window $WIN"
