@@ -824,6 +824,9 @@ test_fetch_bounds() {
   log "peak memory rose by $(((peak - rss) >> 20)) MiB"
   [ $((peak - rss)) -le $((cap + margin)) ] || fail "the peak memory rose by $(((peak - rss) >> 20)) MiB"
 
+  # A second press on the same spot within the double-click time (400 ms) would be the second half
+  # of a double click, which clicks nothing; the first fetch may well have been quicker than that.
+  sleep 1
   # shellcheck disable=SC2086
   click $FETCH
   wait_until "$WAIT" "the fetched avatar to show" probes_are 1040E0 "${AVATAR_PROBES[@]}"
