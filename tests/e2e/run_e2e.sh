@@ -225,8 +225,17 @@ expect_colour() {    # COLOUR WHAT "X Y"...
 }
 
 # ---- Input ----
+# A second click on the same spot within the double-click time (Qt's 400 ms) would be the second
+# half of a double click, which clicks nothing: such a click waits until that time has passed.
+LAST_CLICK_AT="" LAST_CLICK_MS=0
 click() {
+  local now
+  now=$(date +%s%3N)
+  if [ "$LAST_CLICK_AT" = "$1 $2" ] && ((now - LAST_CLICK_MS < 600)); then
+    sleep "0.$(printf '%03d' $((600 - (now - LAST_CLICK_MS))))"
+  fi
   xdotool mousemove "$1" "$2" && sleep 0.05 && xdotool click 1 || fail "xdotool click at $1,$2"
+  LAST_CLICK_AT="$1 $2" LAST_CLICK_MS=$(date +%s%3N)
   sleep 0.1
 }
 # drag X1 Y1 X2 Y2: press, move there in 10 steps, release.
@@ -824,9 +833,6 @@ test_fetch_bounds() {
   log "peak memory rose by $(((peak - rss) >> 20)) MiB"
   [ $((peak - rss)) -le $((cap + margin)) ] || fail "the peak memory rose by $(((peak - rss) >> 20)) MiB"
 
-  # A second press on the same spot within the double-click time (400 ms) would be the second half
-  # of a double click, which clicks nothing; the first fetch may well have been quicker than that.
-  sleep 1
   # shellcheck disable=SC2086
   click $FETCH
   wait_until "$WAIT" "the fetched avatar to show" probes_are 1040E0 "${AVATAR_PROBES[@]}"
