@@ -124,15 +124,7 @@ start_program() {
   cp "$PROGRAM" "$APP_DIR/card-composer" || fail "cannot copy $PROGRAM"
   (cd "$RUN_DIR" && exec env "$@" "$APP_DIR/card-composer") >"$WORK/program.log" 2>&1 &
   PROG_PID=$!
-  WIN=$(timeout "$WAIT" xdotool search --sync --onlyvisible --pid "$PROG_PID" 2>/dev/null | head -n1)
-  if [ -z "$WIN" ]; then
-    # Whether it died or hangs tells the two kinds of fault apart.
-    kill -0 "$PROG_PID" 2>/dev/null || fail "the program ended before its window appeared (status $(wait "$PROG_PID"; echo $?))"
-    local task waits=""
-    for task in /proc/"$PROG_PID"/task/*; do waits+=" $(cat "$task/wchan" 2>/dev/null)"; done
-    log "the program's threads wait in:$waits"
-    fail "the program's window did not appear"
-  fi
+  wait_for_program_window
   log "program $PROG_PID, window $WIN"
   settle
 }

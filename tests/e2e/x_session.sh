@@ -44,6 +44,18 @@ stop_process() {
   kill -KILL "$pid" 2>/dev/null
 }
 
+# Waits for the window of the program PROG_PID to show and sets WIN. When none shows, says whether
+# the program had ended or where each of its threads waits: the two kinds of fault differ.
+wait_for_program_window() {
+  WIN=$(timeout "$WAIT" xdotool search --sync --onlyvisible --pid "$PROG_PID" 2>/dev/null | head -n1)
+  [ -n "$WIN" ] && return 0
+  kill -0 "$PROG_PID" 2>/dev/null || fail "the program ended before its window appeared (status $(wait "$PROG_PID"; echo $?))"
+  local task waits=""
+  for task in /proc/"$PROG_PID"/task/*; do waits+=" $(cat "$task/wchan" 2>/dev/null)"; done
+  log "the program's threads wait in:$waits"
+  fail "the program's window did not appear"
+}
+
 x_answers() { xprop -root _XKB_RULES_NAMES >/dev/null 2>&1; }
 
 # Starts Xvfb on a display of its own and makes it, with a clean environment, the only one that

@@ -62,24 +62,19 @@ struct ListDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-// The body as it reaches us, after any decoding curl does, held to the cap.
-struct Body {
-  ByteSet bytes;
-  std::size_t cap = kMaxBodyBytes;
-};
-
+// Collects the body as it reaches us, after any decoding curl does, held to
+// the cap.
 std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* body = static_cast<Body*>(user);
-  ByteSet& bytes = body->bytes;
+  ByteSet& bytes = *static_cast<ByteSet*>(user);
   const std::size_t n = size * count;
-  const std::size_t take = std::min(n, body->cap - bytes.size());
+  const std::size_t take = std::min(n, kMaxBodyBytes - bytes.size());
   try {
     // Room for the whole cap at once, so the bytes are never moved while
     // they arrive: growing step by step would hold the old copy beside the
     // new one. A block this large is mapped on its own, and only the pages
     // the body reaches take up memory.
-    if (bytes.capacity() < body->cap) {
-      bytes.reserve(body->cap);
+    if (bytes.capacity() < kMaxBodyBytes) {
+      bytes.reserve(kMaxBodyBytes);
     }
     const auto* first = reinterpret_cast<const std::uint8_t*>(data);
     bytes.insert(bytes.end(), first, first + take);
@@ -140,7 +135,7 @@ ByteSet http_get_bytes(std::string_view url) {
   }
 
   // Declared before the handle so they outlive it.
-  Body body;
+  ByteSet body;
   std::unique_ptr<curl_slist, ListDeleter> connect_list;
   if (!connect_to.empty()) {
     // "::host:port" = any host, any port -> the loopback server.
@@ -221,10 +216,10 @@ ByteSet http_get_bytes(std::string_view url) {
   //
   // A body well short of the room made for it moves to a block of its own
   // size; the copy is then smaller than the room was allowed to be.
-  if (body.bytes.size() < body.cap / 2) {
-    body.bytes.shrink_to_fit();
+  if (body.size() < kMaxBodyBytes / 2) {
+    body.shrink_to_fit();
   }
-  return std::move(body.bytes);
+  return body;
 }
 
 std::size_t max_body_bytes() { return kMaxBodyBytes; }
